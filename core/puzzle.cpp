@@ -1,0 +1,106 @@
+// Puzzle generation, scrambling, turning and flow over the one game-wide board.
+#include "core/puzzle.h"
+
+CellValue Board[BOARD_ROWS][BOARD_COLUMNS];
+ParentLists ParentList;
+std::int32_t RandomState;
+
+namespace {
+
+// One xorshift step. The right shifts are arithmetic (bit 31 is copied in); the left shift is
+// done unsigned so that it simply drops the bits shifted out at the top.
+constexpr std::int32_t Step(std::int32_t s) {
+    s ^= s >> 13;
+    s ^= s >> 17;
+    s ^= static_cast<std::int32_t>(static_cast<std::uint32_t>(s) << 5);
+    return s;
+}
+
+}  // namespace
+
+std::uint8_t NextRandom(std::int32_t limit) {
+    RandomState = Step(RandomState);
+    if (limit == 0) return 0;
+    return static_cast<std::uint8_t>((RandomState & 0xFFFF) % limit);
+}
+
+bool SeedCanFinish(std::int32_t seed) {
+    const std::int32_t first = Step(seed);
+    std::int32_t s = first;
+    for (int i = 0; i < 21; ++i) s = Step(s);
+    return s != first;
+}
+
+void GeneratePuzzle() {
+    for (auto& row : Board)
+        for (CellValue& cell : row) cell = 0;
+
+    ParentList.column[0] = NextRandom(BOARD_COLUMNS - 1);
+    ParentList.row[0] = NextRandom(BOARD_ROWS - 1);
+    int n = 1;
+    while (n != CELL_COUNT) {
+        const int p = NextRandom(n - 1);
+        const int x = ParentList.column[p];
+        const int y = ParentList.row[p];
+        const CellValue arm = static_cast<CellValue>(1 << (NextRandom(255) & 3));
+
+        int nx = x, ny = y;
+        CellValue back;
+        bool onBoard;
+        switch (arm) {
+            case ARM_UP: ny = y - 1; back = ARM_DOWN; onBoard = ny >= 0; break;
+            case ARM_DOWN: ny = y + 1; back = ARM_UP; onBoard = ny < BOARD_ROWS; break;
+            case ARM_LEFT: nx = x - 1; back = ARM_RIGHT; onBoard = nx >= 0; break;
+            default: nx = x + 1; back = ARM_LEFT; onBoard = nx < BOARD_COLUMNS; break;
+        }
+        if (!onBoard || Board[ny][nx] != 0) continue;
+
+        ParentList.column[n] = static_cast<std::uint8_t>(nx);
+        ParentList.row[n] = static_cast<std::uint8_t>(ny);
+        ++n;
+        Board[y][x] |= arm;
+        Board[ny][nx] |= back;
+    }
+}
+
+void ScrambleBoard(std::uint8_t (*turns)[BOARD_COLUMNS]) {
+    for (int y = 0; y < BOARD_ROWS; ++y) {
+        for (int x = 0; x < BOARD_COLUMNS; ++x) {
+            const int k = NextRandom(20) + 2;
+            if (turns) turns[y][x] = static_cast<std::uint8_t>(k);
+            for (int i = 0; i < k; ++i) Board[y][x] = TurnClockwise(Board[y][x]);
+        }
+    }
+}
+
+CellValue TurnClockwise(CellValue v) {
+    unsigned t = static_cast<unsigned>(v & 0x7F) << 1;
+    if (t & 16) t = (t | 1) & 0x0F;
+    return static_cast<CellValue>(t);
+}
+
+void UpdateFlow() {
+    for (auto& row : Board)
+        for (CellValue& cell : row) cell &= static_cast<CellValue>(~FLOW_MARK);
+    FloodFrom(SOURCE_X, SOURCE_Y);
+}
+
+void FloodFrom(int x, int y) {
+    Board[y][x] |= FLOW_MARK;
+    const CellValue here = Board[y][x];
+    // Each test reads the board afresh: the recursion of an earlier test may have marked it.
+    auto open = [](int nx, int ny, CellValue arm) {
+        return !(Board[ny][nx] & FLOW_MARK) && (Board[ny][nx] & arm);
+    };
+    if ((here & ARM_LEFT) && x > 0 && open(x - 1, y, ARM_RIGHT)) FloodFrom(x - 1, y);
+    if ((here & ARM_RIGHT) && x < BOARD_COLUMNS - 1 && open(x + 1, y, ARM_LEFT)) FloodFrom(x + 1, y);
+    if ((here & ARM_UP) && y > 0 && open(x, y - 1, ARM_DOWN)) FloodFrom(x, y - 1);
+    if ((here & ARM_DOWN) && y < BOARD_ROWS - 1 && open(x, y + 1, ARM_UP)) FloodFrom(x, y + 1);
+}
+
+int CountConnected() {
+    int count = 0;
+    for (const auto& row : Board)
+        for (CellValue cell : row) count += (cell & FLOW_MARK) ? 1 : 0;
+    return count;
+}

@@ -1,0 +1,43 @@
+// The game: start-up, the event loop, new puzzles, clicks, the About box, drawing, seed entry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ui/image.h"
+
+inline constexpr const char* GAME_TITLE = "Wendrel.09";
+inline constexpr int TILE_SIZE = 42;
+inline constexpr int WINDOW_INNER_WIDTH = 672;
+inline constexpr int WINDOW_INNER_HEIGHT = 544;
+inline constexpr int CANVAS_WIDTH = 672;
+inline constexpr int CANVAS_HEIGHT = 524;
+inline constexpr int MENU_QUIT = 0;
+inline constexpr int MENU_SEED = 1;
+inline constexpr int MENU_ABOUT = 2;
+
+extern const char* const ABOUT_TEXT;
+
+// Game-wide flags.
+extern bool puzzleSolved;   // a win was announced; the next canvas click starts the next puzzle
+extern bool quitRequested;  // ends the event loop
+
+// The decoded tile sheet: row 0 red (not connected), row 1 green, column = arm mask.
+extern std::optional<Image> TileSheet;
+
+// Runs the whole game and ends the process: 0 after every normal ending, 1 when the main
+// window cannot be opened.
+[[noreturn]] void RunGame();
+
+void NewPuzzle();
+std::string FormatSeedHex(std::int32_t value);
+void HandleBoardClick(int x, int y);
+void ShowAboutBox();
+
+void LoadTileSheet();
+void DrawBoard();
+
+void PromptForSeed();
+// Valid when every character is a hexadecimal digit (either case); keeps the low 32 bits.
+bool ParseHexSeed(const std::string& text, std::uint32_t& value);

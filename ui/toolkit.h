@@ -1,0 +1,65 @@
+// The one contract a window-system back-end fulfils for the game; it knows nothing of pipes.
+//
+// The game calls these procedures from its single thread. Each back-end (Qt on Linux, Win32 on
+// Windows, a scripted one in the tests) implements all of them; docs/architecture.md says who
+// calls each one and what the game relies on.
+#pragma once
+
+#include <string>
+
+#include "ui/image.h"
+
+enum class EventKind {
+    CloseRequest,     // the close box, Alt+F4 or the system menu's Close
+    MenuCommand,      // a menu item was chosen; Event::menuId holds its identifier
+    CanvasLeftClick,  // left press on the canvas released inside it; Event::x/y at the release
+    Other,            // anything else the window system reports; the game ignores it
+};
+
+struct Event {
+    EventKind kind = EventKind::Other;
+    int menuId = 0;
+    int x = 0;  // canvas pixels from its top left corner
+    int y = 0;
+};
+
+// Opens and shows the fixed-size main window (caption, close box, minimise box, the application
+// icon, button-face background), sized for a client area of innerWidth x innerHeight without a
+// menu bar and centred on the primary screen, never above or left of its edge. False when the
+// window cannot be opened (on Linux: no display); nothing else may be called then.
+bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight);
+
+// Creates the canvas: a borderless child of the main window at (x, y) showing an off-screen
+// 24-bit image that starts white and repaints itself whenever it is uncovered.
+void CreateCanvas(int x, int y, int width, int height);
+
+// Creates the (empty) menu bar; false when it cannot be created. The bar is attached as soon
+// as its first title is added, without changing the window's outer size.
+bool CreateMenuBar();
+void AddMenuTitle(const std::string& title);                // starts a new drop-down menu
+void AddMenuItem(int identifier, const std::string& text);  // into the latest menu
+void AddMenuSeparator();                                    // into the latest menu
+
+void SetWindowTitle(const std::string& title);
+
+// Blocks until the next event. While a box or dialog is open no event is taken.
+Event WaitForEvent();
+
+// Modal box with a title, a text and one OK button; the game's windows are disabled while it is
+// open. withAppIcon shows the application icon in it (the About box); otherwise no icon.
+void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon);
+
+// The modal one-line input dialog: returns the field's text for OK or Enter, empty text for
+// Escape, the close box, Alt+F4 or a dialog that cannot be shown.
+std::string ShowInputDialog(const std::string& title, const std::string& prompt,
+                            const std::string& defaultText);
+
+// A drawing pass on the canvas: the images drawn between the two calls show only at the end,
+// all at once. DrawImage is a plain pixel copy at the image's own size, clipped to the canvas.
+void BeginDrawing();
+void DrawImage(const Image& image, int x, int y);
+void EndDrawing();
+
+// Releases the canvas, the menu bar and the main window (whatever of them exists) and ends
+// the process with exitCode.
+[[noreturn]] void EndProcess(int exitCode);
