@@ -1,0 +1,92 @@
+// The tile sheet as decoded and the board as drawn onto the canvas.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "canvas_check.h"
+#include "core/puzzle.h"
+#include "ui/assets.h"
+#include "ui/game.h"
+#include "ui/toolkit_script.h"
+
+namespace {
+
+class Drawing : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetScript();
+        CreateCanvas(0, 0, CANVAS_WIDTH, CANVAS_HEIGHT);
+        LoadTileSheet();
+        std::memset(Board, 0, sizeof Board);
+    }
+    static std::uint32_t Pixel(const Image& image, int x, int y) {
+        const std::uint8_t* p = &image.pixels[(y * image.width + x) * 3];
+        return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    }
+};
+
+TEST_F(Drawing, TheSheetDecodesToItsStoredSamples) {
+    ASSERT_TRUE(TileSheet);
+    EXPECT_EQ(TileSheet->width, 672);
+    EXPECT_EQ(TileSheet->height, 84);
+    // No gamma or profile correction: the red vertical straight's column 17 and the green
+    // horizontal straight's row 16 keep their stored colours.
+    for (int i = 0; i < 42; ++i) {
+        EXPECT_EQ(Pixel(*TileSheet, 42 * 5 + 17, i), 0xFF5555u) << i;
+        EXPECT_EQ(Pixel(*TileSheet, 42 * 10 + i, 42 + 16), 0xA3DBA1u) << i;
+    }
+}
+
+TEST_F(Drawing, EverySquareShowsTheTileOfItsCellValue) {
+    for (int y = 0; y < BOARD_ROWS; ++y)
+        for (int x = 0; x < BOARD_COLUMNS; ++x)
+            Board[y][x] = static_cast<CellValue>(((x + y) % 16) | ((x % 3 == 0) ? FLOW_MARK : 0));
+    Board[6][8] = 0x85;
+    Board[0][0] = 0x05;
+    DrawBoard();
+    EXPECT_EQ(Script.imagesDrawnInLastPass, 192);
+    EXPECT_TRUE(CanvasShowsCells(Script.canvas, Board));
+    EXPECT_TRUE(StripIsWhite(Script.canvas));
+    // The green vertical straight comes from the sheet at (210, 42), the red one at (210, 0).
+    for (int j = 0; j < 42; ++j)
+        for (int i = 0; i < 42; ++i) {
+            ASSERT_EQ(Pixel(Script.canvas, 8 * 42 + i, 6 * 42 + j), Pixel(*TileSheet, 210 + i, 42 + j));
+            ASSERT_EQ(Pixel(Script.canvas, i, j), Pixel(*TileSheet, 210 + i, j));
+        }
+}
+
+TEST_F(Drawing, WithoutASheetTheBoardStaysWhiteAndTheGameGoesOn) {
+    TileSheet.reset();
+    RandomState = DEFAULT_SEED;
+    GeneratePuzzle();
+    ScrambleBoard();
+    UpdateFlow();
+    const CellValue before = Board[0][0];
+    DrawBoard();
+    HandleBoardClick(0, 0);
+    EXPECT_EQ(Board[0][0] & ARM_MASK, TurnClockwise(before));
+    EXPECT_EQ(Script.drawPasses, 2);
+    EXPECT_EQ(Script.imagesDrawnInLastPass, 0);
+    for (std::uint8_t byte : Script.canvas.pixels) ASSERT_EQ(byte, 0xFF);
+}
+
+TEST(DecodePng, BadBytesGiveNoImage) {
+    const std::vector<std::uint8_t> sheet(TileSheetPng, TileSheetPng + TileSheetPngSize);
+    std::vector<std::uint8_t> badSignature = sheet;
+    badSignature[1] = 'X';
+    std::vector<std::uint8_t> badHeaderCrc = sheet;
+    badHeaderCrc[29] ^= 0xFF;  // the IHDR chunk's checksum
+    const std::vector<std::vector<std::uint8_t>> cases = {
+        {},
+        std::vector<std::uint8_t>(sheet.begin(), sheet.begin() + 8),
+        std::vector<std::uint8_t>(sheet.begin(), sheet.begin() + sheet.size() / 2),
+        badSignature,
+        badHeaderCrc,
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_FALSE(DecodePng(cases[i].data(), cases[i].size())) << "case " << i;
+    EXPECT_TRUE(DecodePng(sheet.data(), sheet.size()));
+}
+
+}  // namespace

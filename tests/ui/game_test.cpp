@@ -1,0 +1,197 @@
+// The game as a player drives it: start-up, clicks, winning and the menus, over scripted events.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "core/puzzle.h"
+#include "ui/game.h"
+#include "ui/toolkit_script.h"
+#include "canvas_check.h"
+
+namespace {
+
+using Arms = std::array<std::array<CellValue, BOARD_COLUMNS>, BOARD_ROWS>;
+
+// The arm masks of a seed's freshly scrambled puzzle, computed with the core alone.
+Arms ScrambledArms(std::int32_t seed, std::uint8_t (*turns)[BOARD_COLUMNS] = nullptr) {
+    RandomState = seed;
+    GeneratePuzzle();
+    ScrambleBoard(turns);
+    Arms arms{};
+    for (int y = 0; y < BOARD_ROWS; ++y)
+        for (int x = 0; x < BOARD_COLUMNS; ++x) arms[y][x] = Board[y][x] & ARM_MASK;
+    return arms;
+}
+
+Arms BoardArms() {
+    Arms arms{};
+    for (int y = 0; y < BOARD_ROWS; ++y)
+        for (int x = 0; x < BOARD_COLUMNS; ++x) arms[y][x] = Board[y][x] & ARM_MASK;
+    return arms;
+}
+
+// The canvas clicks that undo a seed's scramble, square by square.
+std::vector<Event> SolvingClicks(std::int32_t seed) {
+    std::uint8_t turns[BOARD_ROWS][BOARD_COLUMNS];
+    ScrambledArms(seed, turns);
+    std::vector<Event> clicks;
+    for (int y = 0; y < BOARD_ROWS; ++y)
+        for (int x = 0; x < BOARD_COLUMNS; ++x)
+            for (int i = 0; i < (4 - turns[y][x] % 4) % 4; ++i)
+                clicks.push_back(ClickAt(TILE_SIZE * x + 20, TILE_SIZE * y + 20));
+    return clicks;
+}
+
+int RunWith(std::vector<Event> events, std::vector<std::string> answers = {}) {
+    ResetScript();
+    Script.events.assign(events.begin(), events.end());
+    Script.dialogAnswers.assign(answers.begin(), answers.end());
+    return RunScriptedGame();
+}
+
+TEST(StartUp, OpensTheWindowAndShowsTheFirstPuzzle) {
+    ASSERT_EQ(RunWith({}), 0);
+    EXPECT_EQ(Script.openingTitle, "Wendrel.09");
+    EXPECT_EQ(Script.innerWidth, 672);
+    EXPECT_EQ(Script.innerHeight, 544);
+    EXPECT_EQ(Script.titles, std::vector<std::string>{"Wendrel.09 seed:$3039"});
+    EXPECT_EQ(Script.menu, (std::vector<std::string>{"Game", "1 Seed...", "-", "0 Quit", "?",
+                                                     "2 About..."}));
+    EXPECT_EQ(Script.canvasX, 0);
+    EXPECT_EQ(Script.canvasY, 0);
+    EXPECT_EQ(Script.canvas.width, 672);
+    EXPECT_EQ(Script.canvas.height, 524);
+    EXPECT_EQ(Script.drawPasses, 1);
+    EXPECT_EQ(Script.imagesDrawnInLastPass, 192);
+    EXPECT_TRUE(CanvasShowsCells(Script.canvas, Board));
+    EXPECT_TRUE(StripIsWhite(Script.canvas));
+    EXPECT_EQ(BoardArms(), ScrambledArms(DEFAULT_SEED));
+    EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC));
+    EXPECT_TRUE(Script.boxes.empty());
+}
+
+TEST(StartUp, WithoutAWindowEndsWithStatusOne) {
+    ResetScript();
+    Script.windowFails = true;
+    EXPECT_EQ(RunScriptedGame(), 1);
+    EXPECT_TRUE(Script.titles.empty());
+    EXPECT_FALSE(Script.canvasCreated);
+}
+
+TEST(StartUp, WithoutAMenuBarTheGameStillPlays) {
+    ResetScript();
+    Script.menuBarFails = true;
+    Script.events = {ClickAt(0, 0)};
+    ASSERT_EQ(RunScriptedGame(), 0);
+    EXPECT_TRUE(Script.menu.empty());
+    EXPECT_EQ(Script.drawPasses, 2);
+    EXPECT_TRUE(Script.ranDry);
+}
+
+TEST(Ending, QuitAndCloseEndAtOnceWithStatusZero) {
+    for (const Event& ending : {MenuCommand(MENU_QUIT), CloseRequest()}) {
+        EXPECT_EQ(RunWith({ending, ClickAt(0, 0)}), 0);
+        EXPECT_FALSE(Script.ranDry);
+        EXPECT_EQ(Script.events.size(), 1u) << "the event after the ending is never taken";
+        EXPECT_EQ(Script.drawPasses, 1);
+    }
+}
+
+struct ClickCase {
+    int x, y;
+    int column, row;  // the square turned, or -1 for none
+};
+
+class BoardClick : public testing::TestWithParam<ClickCase> {};
+
+TEST_P(BoardClick, TurnsTheSquareUnderThePointer) {
+    const ClickCase c = GetParam();
+    Arms expected = ScrambledArms(DEFAULT_SEED);
+    if (c.column >= 0) expected[c.row][c.column] = TurnClockwise(expected[c.row][c.column]);
+
+    ASSERT_EQ(RunWith({ClickAt(c.x, c.y)}), 0);
+    EXPECT_EQ(BoardArms(), expected);
+    EXPECT_EQ(Script.drawPasses, 2) << "every click redraws the board, the strip's too";
+    EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC)) << "clicks draw nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, BoardClick,
+                         testing::Values(ClickCase{0, 0, 0, 0}, ClickCase{41, 41, 0, 0},
+                                         ClickCase{42, 0, 1, 0}, ClickCase{671, 503, 15, 11},
+                                         ClickCase{0, 504, -1, -1}, ClickCase{671, 523, -1, -1}));
+
+TEST(BoardClick, OtherEventsDoNothing) {
+    ASSERT_EQ(RunWith({OtherEvent(), OtherEvent()}), 0);
+    EXPECT_EQ(Script.drawPasses, 1);
+    EXPECT_EQ(BoardArms(), ScrambledArms(DEFAULT_SEED));
+}
+
+TEST(Winning, AnnouncesOnceThenTheNextClickStartsTheNextPuzzle) {
+    std::vector<Event> events = SolvingClicks(DEFAULT_SEED);
+    ASSERT_EQ(events.size(), 273u);
+    events.push_back(MenuCommand(MENU_SEED));   // opens nothing while solved
+    events.push_back(MenuCommand(MENU_ABOUT));  // still works
+    events.push_back(ClickAt(100, 510));        // the strip too starts the next puzzle
+    ASSERT_EQ(RunWith(events, {"abc"}), 0);
+
+    ASSERT_EQ(Script.boxes.size(), 2u);
+    EXPECT_EQ(Script.boxes[0].title, "Winner!");
+    EXPECT_EQ(Script.boxes[0].text, "You win! Click on screen to continue");
+    EXPECT_FALSE(Script.boxes[0].withAppIcon);
+    EXPECT_EQ(Script.boxes[1].title, "About");
+    EXPECT_TRUE(Script.dialogs.empty());
+
+    // The board was on screen all green, the generated tree, when the box opened.
+    CellValue solved[BOARD_ROWS][BOARD_COLUMNS];
+    RandomState = DEFAULT_SEED;
+    GeneratePuzzle();
+    for (int y = 0; y < BOARD_ROWS; ++y)
+        for (int x = 0; x < BOARD_COLUMNS; ++x) solved[y][x] = Board[y][x] | FLOW_MARK;
+    EXPECT_TRUE(CanvasShowsCells(Script.boxes[0].canvas, solved));
+
+    // The board of the next puzzle, untouched by the click that started it.
+    RandomState = static_cast<std::int32_t>(0x963AE8AC);
+    GeneratePuzzle();
+    ScrambleBoard();
+    UpdateFlow();
+    CellValue next[BOARD_ROWS][BOARD_COLUMNS];
+    std::memcpy(next, Board, sizeof next);
+    EXPECT_TRUE(CanvasShowsCells(Script.canvas, next));
+    EXPECT_EQ(Script.titles.back(), "Wendrel.09 seed:$963AE8AC");
+    EXPECT_FALSE(puzzleSolved);
+}
+
+TEST(Winning, AfterTheNextPuzzleClicksTurnAgain) {
+    std::vector<Event> events = SolvingClicks(DEFAULT_SEED);
+    events.push_back(ClickAt(0, 0));
+    events.push_back(ClickAt(0, 0));
+    ASSERT_EQ(RunWith(events), 0);
+    const Arms shown = BoardArms();
+    Arms expected = ScrambledArms(static_cast<std::int32_t>(0x963AE8AC));
+    expected[0][0] = TurnClockwise(expected[0][0]);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Script.boxes.size(), 1u);
+}
+
+TEST(About, ShowsTheCreditsWithTheIcon) {
+    ASSERT_EQ(RunWith({MenuCommand(MENU_ABOUT)}), 0);
+    ASSERT_EQ(Script.boxes.size(), 1u);
+    EXPECT_EQ(Script.boxes[0].title, "About");
+    EXPECT_EQ(Script.boxes[0].text, ABOUT_TEXT);
+    EXPECT_TRUE(Script.boxes[0].withAppIcon);
+    int lines = 1;
+    for (char c : std::string(ABOUT_TEXT)) lines += c == '\n';
+    EXPECT_EQ(lines, 3);
+}
+
+TEST(FormatSeedHex, WritesTheLow32BitsInCapitalsWithoutLeadingZeros) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {12345, "3039"},      {-1, "FFFFFFFF"}, {INT32_MIN, "80000000"},
+        {0, "0"},             {0xABCD, "ABCD"}, {static_cast<std::int32_t>(0x963AE8AC), "963AE8AC"},
+        {0x7FFFFFFF, "7FFFFFFF"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(FormatSeedHex(value), text) << value;
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Seed entry: what the dialog accepts, what brings it back, and what a cancel leaves alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/puzzle.h"
+#include "ui/game.h"
+#include "ui/toolkit_script.h"
+
+namespace {
+
+struct AnswerCase {
+    const char* answer;
+    const char* seed;  // the title's seed once accepted, or nullptr when the dialog comes back
+};
+
+class SeedAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(SeedAnswer, IsAcceptedOrAskedAgain) {
+    const AnswerCase c = GetParam();
+    ResetScript();
+    Script.events = {MenuCommand(MENU_SEED)};
+    Script.dialogAnswers = {c.answer};  // a second dialog is then cancelled
+    ASSERT_EQ(RunScriptedGame(), 0);
+
+    for (const ShownDialog& dialog : Script.dialogs) {
+        EXPECT_EQ(dialog.title, "Enter seed value");
+        EXPECT_EQ(dialog.prompt, "Please make your input:");
+        EXPECT_EQ(dialog.defaultText, "963AE8AC");
+    }
+    if (c.seed) {
+        EXPECT_EQ(Script.dialogs.size(), 1u);
+        ASSERT_EQ(Script.titles.size(), 2u);
+        EXPECT_EQ(Script.titles[1], std::string("Wendrel.09 seed:$") + c.seed);
+        EXPECT_EQ(Script.drawPasses, 2);
+    } else {
+        EXPECT_EQ(Script.dialogs.size(), 2u) << "the dialog comes back after a bad answer";
+        EXPECT_EQ(Script.titles.size(), 1u);
+        EXPECT_EQ(Script.drawPasses, 1);
+        EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC));
+    }
+    EXPECT_FALSE(puzzleSolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SeedAnswer,
+    testing::Values(AnswerCase{"abc", "ABC"}, AnswerCase{"00ff", "FF"},
+                    AnswerCase{"123456789", "23456789"}, AnswerCase{"7fffffff", "7FFFFFFF"},
+                    AnswerCase{"DeadBeef", "DEADBEEF"}, AnswerCase{"963AE8AC", "963AE8AC"},
+                    AnswerCase{" abc", nullptr}, AnswerCase{"abc ", nullptr},
+                    AnswerCase{"a bc", nullptr}, AnswerCase{"0x12", nullptr},
+                    AnswerCase{"$12", nullptr}, AnswerCase{"12h", nullptr},
+                    AnswerCase{"-1", nullptr}, AnswerCase{"G", nullptr},
+                    AnswerCase{"\xEF\xBC\x91", nullptr},  // a full-width 1
+                    // Seeds whose puzzles could never be finished.
+                    AnswerCase{"0", nullptr}, AnswerCase{"100000000", nullptr},
+                    AnswerCase{"ffffffff", nullptr}, AnswerCase{"121B960", nullptr}));
+
+TEST(SeedDialog, AcceptingTheDefaultBuildsThePuzzleThatFollowsAWin) {
+    ResetScript();
+    Script.events = {MenuCommand(MENU_SEED)};
+    Script.dialogAnswers = {"963AE8AC"};
+    ASSERT_EQ(RunScriptedGame(), 0);
+    CellValue viaDialog[BOARD_ROWS][BOARD_COLUMNS];
+    std::memcpy(viaDialog, Board, sizeof viaDialog);
+
+    RandomState = static_cast<std::int32_t>(0x963AE8AC);
+    GeneratePuzzle();
+    ScrambleBoard();
+    UpdateFlow();
+    EXPECT_EQ(std::memcmp(viaDialog, Board, sizeof viaDialog), 0);
+    EXPECT_EQ(RandomState, static_cast<std::int32_t>(0xD19874D5));
+}
+
+TEST(SeedDialog, TheFirstSeedRebuildsTheFirstPuzzle) {
+    ResetScript();
+    Script.events = {MenuCommand(MENU_SEED)};
+    Script.dialogAnswers = {"3039"};
+    ASSERT_EQ(RunScriptedGame(), 0);
+    EXPECT_EQ(Script.titles, (std::vector<std::string>{"Wendrel.09 seed:$3039", "Wendrel.09 seed:$3039"}));
+    EXPECT_EQ(Script.boxes.size(), 0u);
+    EXPECT_EQ(Script.canvas.pixels, Script.drawing.pixels);
+    EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC));
+}
+
+TEST(SeedDialog, AnEmptyAnswerChangesNothing) {
+    // A bad answer first: the prompting must not fall back on what it parsed before.
+    ResetScript();
+    Script.events = {MenuCommand(MENU_SEED), MenuCommand(MENU_SEED)};
+    Script.dialogAnswers = {"12x", "", ""};
+    ASSERT_EQ(RunScriptedGame(), 0);
+    EXPECT_EQ(Script.dialogs.size(), 3u);
+    EXPECT_EQ(Script.titles.size(), 1u);
+    EXPECT_EQ(Script.drawPasses, 1);
+    EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC));
+}
+
+TEST(ParseHexSeed, KeepsTheLast32BitsAndRejectsAnyOtherCharacter) {
+    const std::pair<const char*, std::uint32_t> valid[] = {
+        {"0", 0}, {"f", 15}, {"00ff", 0xFF}, {"FfFfFfFf", 0xFFFFFFFF}, {"123456789", 0x23456789}};
+    for (const auto& [text, expected] : valid) {
+        std::uint32_t value = 1;
+        EXPECT_TRUE(ParseHexSeed(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    for (const char* text : {"", "g", "1 2", "+1", "0x1", "1h", "\xC3\xA4"}) {
+        std::uint32_t value = 7;
+        EXPECT_FALSE(ParseHexSeed(text, value)) << text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// RGB images: filling, copying rectangles, blitting, and decoding PNG bytes with libpng.
+#include "ui/image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+Image MakeImage(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    Image image{width, height, {}};
+    image.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+        image.pixels[i] = red;
+        image.pixels[i + 1] = green;
+        image.pixels[i + 2] = blue;
+    }
+    return image;
+}
+
+namespace {
+
+struct MemoryReader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t offset;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->offset) png_error(png, "PNG data ends early");
+    std::memcpy(out, reader->data + reader->offset, length);
+    reader->offset += length;
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
+
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return std::nullopt;
+    }
+    MemoryReader reader{data, size, 0};
+
+    // libpng reports errors by longjmp back to the latest setjmp. Nothing that is changed after
+    // a setjmp is used once the jump has come back, so no value is left indeterminate.
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    if (bitDepth != 8 || colourType != PNG_COLOR_TYPE_RGB || interlace != PNG_INTERLACE_NONE ||
+        width == 0 || height == 0 || width > 16384 || height > 16384) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+
+    Image image{static_cast<int>(width), static_cast<int>(height), {}};
+    image.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    std::uint8_t* const rows = image.pixels.data();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + y * rowBytes, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image;
+}
+
+std::optional<Image> CopyImageRect(const Image& source, int x, int y, int width, int height) {
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > source.width ||
+        y + height > source.height)
+        return std::nullopt;
+    Image copy{width, height, {}};
+    copy.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* from =
+            source.pixels.data() + (static_cast<std::size_t>(y + row) * source.width + x) * 3;
+        std::memcpy(copy.pixels.data() + row * rowBytes, from, rowBytes);
+    }
+    return copy;
+}
+
+void BlitImage(Image& target, const Image& image, int x, int y) {
+    const int left = std::max(x, 0), right = std::min(x + image.width, target.width);
+    const int top = std::max(y, 0), bottom = std::min(y + image.height, target.height);
+    if (left >= right || top >= bottom) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
+    for (int row = top; row < bottom; ++row) {
+        const std::uint8_t* from =
+            image.pixels.data() + (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
+        std::uint8_t* to = target.pixels.data() + (static_cast<std::size_t>(row) * target.width + left) * 3;
+        std::memcpy(to, from, rowBytes);
+    }
+}

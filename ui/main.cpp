@@ -1,0 +1,4 @@
+// The program's entry point: the game takes no command line and runs until the player quits.
+#include "ui/game.h"
+
+int main() { RunGame(); }
