@@ -35,12 +35,15 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// An error abandons the decoding without a word: back to the decoder's latest setjmp.
+[[noreturn]] void AbandonDecoding(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 }  // namespace
 
 std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, AbandonDecoding, IgnoreWarning);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -85,12 +88,12 @@ std::optional<Image> CopyImageRect(const Image& source, int x, int y, int width,
         y + height > source.height)
         return std::nullopt;
     Image copy{width, height, {}};
-    copy.pixels.resize(static_cast<std::size_t>(width) * height * 3);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    copy.pixels.reserve(rowBytes * height);
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* from =
             source.pixels.data() + (static_cast<std::size_t>(y + row) * source.width + x) * 3;
-        std::memcpy(copy.pixels.data() + row * rowBytes, from, rowBytes);
+        copy.pixels.insert(copy.pixels.end(), from, from + rowBytes);
     }
     return copy;
 }

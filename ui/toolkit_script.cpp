@@ -43,7 +43,6 @@ void CreateCanvas(int x, int y, int width, int height) {
     Script.canvasX = x;
     Script.canvasY = y;
     Script.canvas = MakeImage(width, height, 0xFF, 0xFF, 0xFF);
-    Script.drawing = Script.canvas;
 }
 
 bool CreateMenuBar() { return !Script.menuBarFails; }
@@ -78,17 +77,16 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
     return answer;
 }
 
+// Nothing is on a screen here, so a pass draws straight into the canvas; only the count of
+// finished passes tells what a window would have shown.
 void BeginDrawing() { Script.imagesDrawnInLastPass = 0; }
 
 void DrawImage(const Image& image, int x, int y) {
-    BlitImage(Script.drawing, image, x, y);
+    BlitImage(Script.canvas, image, x, y);
     ++Script.imagesDrawnInLastPass;
 }
 
-void EndDrawing() {
-    Script.canvas = Script.drawing;
-    ++Script.drawPasses;
-}
+void EndDrawing() { ++Script.drawPasses; }
 
 void EndProcess(int exitCode) {
     Script.windowOpen = false;

@@ -42,8 +42,7 @@ struct ToolkitScript {
     bool canvasCreated = false;
     int canvasX = 0;
     int canvasY = 0;
-    Image canvas;      // what the canvas window shows
-    Image drawing;     // where a drawing pass draws until it ends
+    Image canvas;  // the canvas image
     int drawPasses = 0;
     int imagesDrawnInLastPass = 0;
     bool ranDry = false;  // the events ran out

@@ -80,7 +80,6 @@ TEST(SeedDialog, TheFirstSeedRebuildsTheFirstPuzzle) {
     ASSERT_EQ(RunScriptedGame(), 0);
     EXPECT_EQ(Script.titles, (std::vector<std::string>{"Wendrel.09 seed:$3039", "Wendrel.09 seed:$3039"}));
     EXPECT_EQ(Script.boxes.size(), 0u);
-    EXPECT_EQ(Script.canvas.pixels, Script.drawing.pixels);
     EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC));
 }
 
