@@ -1,0 +1,554 @@
+// The game's window system on Windows: the toolkit contract over the Win32 (W) API.
+//
+// Everything runs on the game's one thread. The window procedures only turn messages into
+// events, queued until WaitForEvent hands them to the game; boxes and the seed dialog run
+// their own message loops, during which the game takes no event.
+#include <windows.h>
+#include <windowsx.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/toolkit.h"
+
+namespace {
+
+constexpr wchar_t MAIN_CLASS[] = L"Wendrel09Main";
+constexpr wchar_t CANVAS_CLASS[] = L"Wendrel09Canvas";
+constexpr wchar_t INPUT_CLASS[] = L"Wendrel09Input";
+constexpr DWORD MAIN_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD INPUT_STYLE = WS_CAPTION | WS_SYSMENU;
+constexpr int APP_ICON = 1;  // icon resource 1 of the game's resources
+
+HINSTANCE instance = nullptr;
+HWND mainWindow = nullptr;
+HMENU menuBar = nullptr;
+HMENU latestMenu = nullptr;
+bool menuAttached = false;
+
+// The canvas: a child window and the 24-bit top-down DIB section it shows.
+HWND canvasWindow = nullptr;
+HDC canvasDc = nullptr;
+HBITMAP canvasBitmap = nullptr;
+HGDIOBJ canvasDcOldBitmap = nullptr;
+std::uint8_t* canvasBits = nullptr;
+int canvasWidth = 0;
+int canvasHeight = 0;
+int canvasStride = 0;  // DIB rows are padded to four bytes
+bool canvasPressed = false;
+
+std::deque<Event> pendingEvents;
+int modalDepth = 0;  // boxes and dialogs open; the game takes no event meanwhile
+
+// The contract speaks UTF-8; Windows speaks UTF-16. Malformed UTF-8 becomes U+FFFD.
+std::wstring Widen(const std::string& text) {
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    if (length == 0) return {};
+    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    if (wideLength <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), wideLength);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    const int length = static_cast<int>(std::min<std::size_t>(wide.size(), INT_MAX));
+    if (length == 0) return {};
+    const int narrowLength =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (narrowLength <= 0) return {};
+    std::string text(static_cast<std::size_t>(narrowLength), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), narrowLength, nullptr,
+                        nullptr);
+    return text;
+}
+
+void Post(const Event& event) {
+    if (modalDepth == 0) pendingEvents.push_back(event);
+}
+
+bool BelongsToGame(HWND window) {
+    DWORD process = 0;
+    return window != nullptr && GetWindowThreadProcessId(window, &process) != 0 &&
+           process == GetCurrentProcessId();
+}
+
+// A modal window's owner: the foreground window when it is one of the game's, else none.
+HWND GameForegroundWindow() {
+    HWND foreground = GetForegroundWindow();
+    return BelongsToGame(foreground) ? foreground : nullptr;
+}
+
+// The state of a game window that a modal window disabled, to be given back afterwards.
+struct SuspendedWindow {
+    HWND window;
+    bool enabled;
+    bool topmost;
+};
+
+struct SuspendSearch {
+    HWND except;
+    std::vector<SuspendedWindow>* found;
+};
+
+BOOL CALLBACK CollectGameWindow(HWND window, LPARAM search) {
+    auto* s = reinterpret_cast<SuspendSearch*>(search);
+    if (window != s->except && IsWindowVisible(window) && BelongsToGame(window)) {
+        const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        s->found->push_back({window, IsWindowEnabled(window) != FALSE, topmost});
+    }
+    return TRUE;
+}
+
+// Disables the game's visible top-level windows other than except; with dropTopmost, the
+// topmost ones also stop being topmost so that the modal window can come above them.
+std::vector<SuspendedWindow> SuspendGameWindows(HWND except, bool dropTopmost) {
+    std::vector<SuspendedWindow> windows;
+    SuspendSearch search{except, &windows};
+    EnumWindows(CollectGameWindow, reinterpret_cast<LPARAM>(&search));
+    for (const SuspendedWindow& w : windows) {
+        EnableWindow(w.window, FALSE);
+        if (dropTopmost && w.topmost)
+            SetWindowPos(w.window, HWND_NOTOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    return windows;
+}
+
+void RestoreGameWindows(const std::vector<SuspendedWindow>& windows) {
+    for (const SuspendedWindow& w : windows) {
+        if (!IsWindow(w.window)) continue;
+        EnableWindow(w.window, w.enabled ? TRUE : FALSE);
+        if (w.topmost)
+            SetWindowPos(w.window, HWND_TOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CLOSE:
+            // The close box, Alt+F4 and the system menu's Close all arrive here; the game
+            // decides, so the window stays.
+            Post({EventKind::CloseRequest, 0, 0, 0});
+            return 0;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == 0 && lParam == 0) {
+                Post({EventKind::MenuCommand, LOWORD(wParam), 0, 0});
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK CanvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            if (canvasDc != nullptr) {
+                const RECT& r = paint.rcPaint;
+                BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, canvasDc, r.left,
+                       r.top, SRCCOPY);
+            }
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // the image covers the whole canvas
+        case WM_LBUTTONDOWN:
+            // The canvas holds the mouse from press to release, so a release anywhere comes
+            // here and only one inside the canvas counts.
+            canvasPressed = true;
+            SetCapture(window);
+            return 0;
+        case WM_LBUTTONUP:
+            if (canvasPressed) {
+                canvasPressed = false;
+                ReleaseCapture();
+                const int x = GET_X_LPARAM(lParam);
+                const int y = GET_Y_LPARAM(lParam);
+                if (x >= 0 && x < canvasWidth && y >= 0 && y < canvasHeight)
+                    Post({EventKind::CanvasLeftClick, 0, x, y});
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            canvasPressed = false;  // a box took the mouse away: that press gives no click
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The seed dialog's state while it is open.
+struct InputDialog {
+    HWND window = nullptr;
+    HWND field = nullptr;
+    bool done = false;
+    std::string answer;
+};
+InputDialog* openInput = nullptr;
+
+void AcceptInput(InputDialog& dialog) {
+    const int length = GetWindowTextLengthW(dialog.field);
+    std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+    const int copied = GetWindowTextW(dialog.field, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    dialog.answer = Narrow(text);
+    dialog.done = true;
+}
+
+void CancelInput(InputDialog& dialog) {
+    dialog.answer.clear();
+    dialog.done = true;
+}
+
+LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (openInput != nullptr && openInput->window == window) {
+        switch (message) {
+            case WM_COMMAND:
+                if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) {
+                    AcceptInput(*openInput);
+                    return 0;
+                }
+                break;
+            case WM_CLOSE:  // the close box and Alt+F4
+                CancelInput(*openInput);
+                return 0;
+            default:
+                break;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterClasses() {
+    static bool registered = false;
+    if (registered) return true;
+    instance = GetModuleHandleW(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    // No CS_DBLCLKS anywhere: the second press of a double click stays a press.
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = MainProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(APP_ICON));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = MAIN_CLASS;
+    if (RegisterClassExW(&windowClass) == 0) return false;
+
+    windowClass.lpfnWndProc = InputProc;
+    windowClass.lpszClassName = INPUT_CLASS;
+    if (RegisterClassExW(&windowClass) == 0) return false;
+
+    windowClass.lpfnWndProc = CanvasProc;
+    windowClass.hIcon = nullptr;
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszClassName = CANVAS_CLASS;
+    if (RegisterClassExW(&windowClass) == 0) return false;
+
+    registered = true;
+    return true;
+}
+
+void SetControlFont(HWND control) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
+}
+
+}  // namespace
+
+bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
+    if (mainWindow != nullptr || !RegisterClasses()) return false;
+    RECT outer{0, 0, innerWidth, innerHeight};
+    if (!AdjustWindowRectEx(&outer, MAIN_STYLE, FALSE, 0)) return false;
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    mainWindow = CreateWindowExW(0, MAIN_CLASS, Widen(title).c_str(), MAIN_STYLE, left, top, width,
+                                 height, nullptr, nullptr, instance, nullptr);
+    if (mainWindow == nullptr) return false;
+    ShowWindow(mainWindow, SW_SHOW);
+    UpdateWindow(mainWindow);
+    return true;
+}
+
+void CreateCanvas(int x, int y, int width, int height) {
+    if (mainWindow == nullptr || canvasWindow != nullptr || width <= 0 || height <= 0 ||
+        width > 16384 || height > 16384)
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, like the game's images
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    canvasBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    canvasDc = CreateCompatibleDC(nullptr);
+    if (canvasBitmap == nullptr || canvasDc == nullptr || bits == nullptr) {
+        if (canvasDc != nullptr) DeleteDC(canvasDc);
+        if (canvasBitmap != nullptr) DeleteObject(canvasBitmap);
+        canvasDc = nullptr;
+        canvasBitmap = nullptr;
+        return;
+    }
+    canvasDcOldBitmap = SelectObject(canvasDc, canvasBitmap);
+    canvasBits = static_cast<std::uint8_t*>(bits);
+    canvasWidth = width;
+    canvasHeight = height;
+    canvasStride = (width * 3 + 3) & ~3;
+    std::memset(canvasBits, 0xFF, static_cast<std::size_t>(canvasStride) * height);  // white
+    canvasWindow = CreateWindowExW(0, CANVAS_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, width,
+                                   height, mainWindow, nullptr, instance, nullptr);
+}
+
+bool CreateMenuBar() {
+    if (mainWindow == nullptr || menuBar != nullptr) return false;
+    menuBar = CreateMenu();
+    return menuBar != nullptr;
+}
+
+void AddMenuTitle(const std::string& title) {
+    if (menuBar == nullptr) return;
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    if (!AppendMenuW(menuBar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu),
+                     Widen(title).c_str())) {
+        DestroyMenu(menu);
+        return;
+    }
+    latestMenu = menu;
+    if (!menuAttached) {
+        // The bar takes its height from the client area: the window keeps its outer size.
+        RECT before;
+        GetWindowRect(mainWindow, &before);
+        menuAttached = SetMenu(mainWindow, menuBar) != FALSE;
+        RECT after;
+        GetWindowRect(mainWindow, &after);
+        if (after.right - after.left != before.right - before.left ||
+            after.bottom - after.top != before.bottom - before.top)
+            SetWindowPos(mainWindow, nullptr, 0, 0, before.right - before.left,
+                         before.bottom - before.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    DrawMenuBar(mainWindow);
+}
+
+void AddMenuItem(int identifier, const std::string& text) {
+    if (latestMenu == nullptr) return;
+    // Items have no mnemonics: an ampersand in the text is shown as itself.
+    std::wstring label;
+    for (const wchar_t c : Widen(text)) {
+        label += c;
+        if (c == L'&') label += L'&';
+    }
+    AppendMenuW(latestMenu, MF_STRING, static_cast<UINT_PTR>(identifier), label.c_str());
+}
+
+void AddMenuSeparator() {
+    if (latestMenu != nullptr) AppendMenuW(latestMenu, MF_SEPARATOR, 0, nullptr);
+}
+
+void SetWindowTitle(const std::string& title) {
+    if (mainWindow != nullptr) SetWindowTextW(mainWindow, Widen(title).c_str());
+}
+
+Event WaitForEvent() {
+    if (pendingEvents.empty()) {
+        MSG message;
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            // The message queue is ending or broken: the game can only close.
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+            return {EventKind::CloseRequest, 0, 0, 0};
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        if (pendingEvents.empty()) return {};  // nothing for the game in that message
+    }
+    const Event event = pendingEvents.front();
+    pendingEvents.pop_front();
+    return event;
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon) {
+    const std::wstring wideTitle = Widen(title);
+    const std::wstring wideText = Widen(text);
+    // The box disables its owner itself; any other window of the game is disabled here.
+    HWND owner = GameForegroundWindow();
+    ++modalDepth;
+    const std::vector<SuspendedWindow> others = SuspendGameWindows(owner, false);
+    if (withAppIcon) {
+        MSGBOXPARAMSW params{};
+        params.cbSize = sizeof(params);
+        params.hwndOwner = owner;
+        params.hInstance = GetModuleHandleW(nullptr);
+        params.lpszText = wideText.c_str();
+        params.lpszCaption = wideTitle.c_str();
+        params.dwStyle = MB_USERICON;
+        params.lpszIcon = MAKEINTRESOURCEW(APP_ICON);
+        params.dwContextHelpId = 0;
+        params.lpfnMsgBoxCallback = nullptr;
+        params.dwLanguageId = 0;
+        MessageBoxIndirectW(&params);
+    } else {
+        MessageBoxW(owner, wideText.c_str(), wideTitle.c_str(), MB_OK);
+    }
+    RestoreGameWindows(others);
+    --modalDepth;
+}
+
+std::string ShowInputDialog(const std::string& title, const std::string& prompt,
+                            const std::string& defaultText) {
+    if (!RegisterClasses() || openInput != nullptr) return {};
+    HWND owner = GameForegroundWindow();
+    ++modalDepth;
+    SuspendedWindow ownerState{owner, false, false};
+    if (owner != nullptr) {
+        ownerState.enabled = IsWindowEnabled(owner) != FALSE;
+        ownerState.topmost = (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        EnableWindow(owner, FALSE);
+        if (ownerState.topmost)
+            SetWindowPos(owner, HWND_NOTOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    const std::vector<SuspendedWindow> others = SuspendGameWindows(owner, true);
+
+    InputDialog dialog;
+    dialog.window = CreateWindowExW(
+        0, INPUT_CLASS, Widen(title).c_str(), INPUT_STYLE, GetSystemMetrics(SM_CXSCREEN) / 2 - 150,
+        GetSystemMetrics(SM_CYSCREEN) / 2 - 65, 300, 130, owner, nullptr, instance, nullptr);
+    if (dialog.window != nullptr) {
+        openInput = &dialog;
+        HWND label = CreateWindowExW(0, L"STATIC", Widen(prompt).c_str(),
+                                     WS_CHILD | WS_VISIBLE | SS_SIMPLE, 10, 10, 280, 22,
+                                     dialog.window, nullptr, instance, nullptr);
+        dialog.field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Widen(defaultText).c_str(),
+                                       WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 32, 275, 21,
+                                       dialog.window, nullptr, instance, nullptr);
+        HWND button = CreateWindowExW(0, L"BUTTON", L"OK",
+                                      WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 110, 67, 80, 25,
+                                      dialog.window, reinterpret_cast<HMENU>(IDOK), instance,
+                                      nullptr);
+        if (label == nullptr || dialog.field == nullptr || button == nullptr) {
+            CancelInput(dialog);
+        } else {
+            SetControlFont(label);
+            SetControlFont(dialog.field);
+            SetControlFont(button);
+            ShowWindow(dialog.window, SW_SHOW);
+            SetForegroundWindow(dialog.window);
+            SetFocus(dialog.field);
+            // The caret after the last character, nothing selected.
+            const int end = GetWindowTextLengthW(dialog.field);
+            SendMessageW(dialog.field, EM_SETSEL, static_cast<WPARAM>(end), end);
+        }
+        while (!dialog.done) {
+            MSG message;
+            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got == 0 || got == -1) {
+                // Leave the ending queue to the main loop, which will close the game.
+                if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+                CancelInput(dialog);
+                break;
+            }
+            // Enter and Escape are the dialog's only keys, wherever its focus is.
+            if (message.message == WM_KEYDOWN &&
+                (message.hwnd == dialog.window || IsChild(dialog.window, message.hwnd))) {
+                if (message.wParam == VK_RETURN) {
+                    AcceptInput(dialog);
+                    continue;
+                }
+                if (message.wParam == VK_ESCAPE) {
+                    CancelInput(dialog);
+                    continue;
+                }
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        openInput = nullptr;
+    }
+
+    // The owner comes back first, so that it is the window activated when the dialog goes.
+    if (owner != nullptr && IsWindow(owner)) {
+        EnableWindow(owner, ownerState.enabled ? TRUE : FALSE);
+        if (ownerState.topmost)
+            SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    RestoreGameWindows(others);
+    if (dialog.window != nullptr) DestroyWindow(dialog.window);
+    --modalDepth;
+    return dialog.answer;
+}
+
+void BeginDrawing() {
+    // GDI may still be working on the bitmap; the pixels are written directly from here on.
+    GdiFlush();
+}
+
+void DrawImage(const Image& image, int x, int y) {
+    if (canvasBits == nullptr || image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 3)
+        return;
+    // Clip in 64 bits, so that no position the game passes can overflow.
+    const long long left = std::max<long long>(0, x);
+    const long long top = std::max<long long>(0, y);
+    const long long right = std::min<long long>(canvasWidth, static_cast<long long>(x) + image.width);
+    const long long bottom =
+        std::min<long long>(canvasHeight, static_cast<long long>(y) + image.height);
+    for (long long row = top; row < bottom; ++row) {
+        const std::uint8_t* source =
+            image.pixels.data() + ((row - y) * image.width + (left - x)) * 3;
+        std::uint8_t* target = canvasBits + row * canvasStride + left * 3;
+        for (long long column = left; column < right; ++column) {
+            // The image is red, green, blue; a DIB pixel is blue, green, red.
+            target[0] = source[2];
+            target[1] = source[1];
+            target[2] = source[0];
+            source += 3;
+            target += 3;
+        }
+    }
+}
+
+void EndDrawing() {
+    if (canvasWindow == nullptr) return;
+    InvalidateRect(canvasWindow, nullptr, FALSE);
+    UpdateWindow(canvasWindow);  // on screen now, not when the loop next runs
+}
+
+void EndProcess(int exitCode) {
+    if (canvasWindow != nullptr) DestroyWindow(canvasWindow);
+    if (canvasDc != nullptr) {
+        SelectObject(canvasDc, canvasDcOldBitmap);
+        DeleteDC(canvasDc);
+    }
+    if (canvasBitmap != nullptr) DeleteObject(canvasBitmap);
+    // An attached menu bar goes with its window; one never attached is destroyed here.
+    if (menuBar != nullptr && !menuAttached) DestroyMenu(menuBar);
+    if (mainWindow != nullptr) DestroyWindow(mainWindow);
+    canvasWindow = nullptr;
+    canvasDc = nullptr;
+    canvasBitmap = nullptr;
+    canvasBits = nullptr;
+    menuBar = nullptr;
+    latestMenu = nullptr;
+    mainWindow = nullptr;
+    ExitProcess(static_cast<UINT>(exitCode));
+}
