@@ -1,0 +1,447 @@
+// The Linux window-system back-end: the game's window, canvas, menus and boxes on Qt 6 Widgets.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string_view>
+
+#include "ui/assets.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+// A one-line menu bar is this high, so the 544-pixel client area keeps exactly the 524-pixel
+// canvas below it.
+constexpr int MENU_BAR_HEIGHT = 20;
+
+// Everything the window system reports and the game has not taken yet, oldest first.
+std::deque<Event> pendingEvents;
+
+void Report(const Event& event) { pendingEvents.push_back(event); }
+
+void ReportOther() { Report(Event{}); }
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Qt reads '&' in menu texts as a mnemonic marker; the game's texts are meant literally.
+QString MenuText(const std::string& text) { return FromUtf8(text).replace('&', "&&"); }
+
+// Qt reads "[*]" in window titles as the unsaved-changes marker; doubled, it shows as written.
+QString WindowTitle(const std::string& text) {
+    return FromUtf8(text).replace("[*]", "[*][*]");
+}
+
+// The whole primary screen, not the part left free by panels: both windows centre on it.
+QRect PrimaryScreenRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 0, 0);
+}
+
+// Places a window so that its frame, of the given outer size, is centred on the primary screen,
+// never above or left of the screen's edge. Qt positions top-level windows by their frame.
+void CentreOnScreen(QWidget* window, QSize outer, QPoint centreOffset) {
+    const QRect screen = PrimaryScreenRect();
+    const int left = std::max(0, (screen.width() - outer.width()) / 2 + centreOffset.x());
+    const int top = std::max(0, (screen.height() - outer.height()) / 2 + centreOffset.y());
+    window->move(screen.x() + left, screen.y() + top);
+}
+
+QMargins FrameMargins(const QWidget* window) {
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+bool HasFrame(const QMargins& m) {
+    return m.left() != 0 || m.top() != 0 || m.right() != 0 || m.bottom() != 0;
+}
+
+QSize Grown(QSize size, const QMargins& m) {
+    return QSize(size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom());
+}
+
+// The canvas: an off-screen 24-bit picture that the game draws into and the window shows.
+class Canvas : public QWidget {
+public:
+    Canvas(QWidget* parent, int width, int height)
+        : QWidget(parent), picture_(width, height, QImage::Format_RGB888) {
+        picture_.fill(Qt::white);
+        setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the picture
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // Copies an RGB image into the picture at (x, y), clipped; nothing shows until Show().
+    void Draw(const Image& image, int x, int y) {
+        const std::size_t needed =
+            static_cast<std::size_t>(std::max(image.width, 0)) * std::max(image.height, 0) * 3;
+        if (image.width <= 0 || image.height <= 0 || image.pixels.size() < needed) return;
+        const int left = std::max(x, 0);
+        const int top = std::max(y, 0);
+        const int right = std::min(x + image.width, picture_.width());
+        const int bottom = std::min(y + image.height, picture_.height());
+        if (left >= right || top >= bottom) return;
+        const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
+        for (int row = top; row < bottom; ++row) {
+            const std::size_t from =
+                (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
+            std::memcpy(picture_.scanLine(row) + static_cast<std::size_t>(left) * 3,
+                        image.pixels.data() + from, rowBytes);
+        }
+    }
+
+    // Puts the picture on screen now rather than at the next turn of the event loop.
+    void Show() { repaint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.drawImage(event->rect().topLeft(), picture_, event->rect());
+    }
+
+    // The canvas holds the mouse from a left press to its release (Qt grabs it for the widget
+    // that got the press), so a release anywhere is seen here and only one inside counts.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) leftPressed_ = true;
+        ReportOther();
+    }
+
+    // The second press of a double click is a press like any other: it gives a second click.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) leftPressed_ = true;
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !leftPressed_) {
+            ReportOther();
+            return;
+        }
+        leftPressed_ = false;
+        const QPointF at = event->position();
+        const int x = static_cast<int>(std::floor(at.x()));
+        const int y = static_cast<int>(std::floor(at.y()));
+        if (x >= 0 && y >= 0 && x < width() && y < height())
+            Report(Event{EventKind::CanvasLeftClick, 0, x, y});
+        else
+            ReportOther();
+    }
+
+private:
+    QImage picture_;
+    bool leftPressed_ = false;
+};
+
+// The main window: its close box asks the game instead of closing the window.
+class MainWindow : public QWidget {
+public:
+    MainWindow(int innerWidth, int innerHeight)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+          client_(this) {
+        setFixedSize(innerWidth, innerHeight);
+        QPalette face = palette();
+        face.setColor(QPalette::Window, face.color(QPalette::Button));
+        setPalette(face);
+        setAutoFillBackground(true);
+        client_.setGeometry(0, 0, innerWidth, innerHeight);
+    }
+
+    // The area below the menu bar, where the canvas lives.
+    QWidget* Client() { return &client_; }
+
+    // Gives the top band to the menu bar; the window's outer size stays as it is.
+    void MakeRoomForMenuBar(QMenuBar* bar) {
+        bar->setGeometry(0, 0, width(), MENU_BAR_HEIGHT);
+        bar->show();
+        client_.setGeometry(0, MENU_BAR_HEIGHT, width(), height() - MENU_BAR_HEIGHT);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        Report(Event{EventKind::CloseRequest});
+    }
+
+    // The window manager tells the size of its frame only once the window is on screen; then
+    // the window moves once so that the whole frame, not just the inside, is centred.
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (centredWithFrame_) return;
+        const QMargins frame = FrameMargins(this);
+        if (!HasFrame(frame)) return;
+        centredWithFrame_ = true;
+        CentreOnScreen(this, Grown(size(), frame), QPoint());
+    }
+
+private:
+    QWidget client_;
+    bool centredWithFrame_ = false;
+};
+
+// The one-line input dialog: a prompt, a text field and an OK button at fixed places.
+class InputDialog : public QDialog {
+public:
+    InputDialog(QWidget* owner, const std::string& title, const std::string& prompt,
+                const std::string& defaultText)
+        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+          prompt_(this),
+          field_(this),
+          ok_(QStringLiteral("OK"), this) {
+        setWindowTitle(WindowTitle(title));
+        setWindowModality(Qt::ApplicationModal);
+        QPalette face = palette();
+        face.setColor(QPalette::Window, face.color(QPalette::Button));
+        setPalette(face);
+        setAutoFillBackground(true);
+
+        const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        prompt_.setFont(font);
+        prompt_.setTextFormat(Qt::PlainText);
+        prompt_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        prompt_.setText(FromUtf8(prompt));
+        prompt_.setGeometry(10, 10, 280, 22);
+
+        field_.setFont(font);
+        field_.setFrame(true);
+        field_.setText(FromUtf8(defaultText));
+        field_.setGeometry(10, 32, 275, 21);
+
+        // The button never takes the focus: Enter presses it from the field, and Tab has
+        // nowhere to go.
+        ok_.setFont(font);
+        ok_.setGeometry(110, 67, 80, 25);
+        ok_.setFocusPolicy(Qt::NoFocus);
+        ok_.setAutoDefault(true);
+        ok_.setDefault(true);
+        connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
+    }
+
+    // Shows the dialog with the outer size outer, centred on the screen as the game wants,
+    // and runs it until it is closed; true for OK or Enter.
+    bool Run(QSize outer, QMargins assumedFrame) {
+        outer_ = outer;
+        assumedFrame_ = assumedFrame;
+        FitFrame(assumedFrame);
+        field_.setFocus(Qt::OtherFocusReason);
+        field_.deselect();
+        field_.setCursorPosition(static_cast<int>(field_.text().size()));
+        return exec() == QDialog::Accepted;
+    }
+
+    std::string Text() const { return field_.text().toStdString(); }
+
+protected:
+    // The dialog's frame may differ from the main window's; once the real one is known the
+    // inside is resized so that the outer size stays as asked.
+    void moveEvent(QMoveEvent* event) override {
+        QDialog::moveEvent(event);
+        const QMargins frame = FrameMargins(this);
+        if (frame != assumedFrame_ && HasFrame(frame)) {
+            assumedFrame_ = frame;
+            FitFrame(frame);
+        }
+    }
+
+private:
+    void FitFrame(QMargins frame) {
+        const QSize inner(std::max(1, outer_.width() - frame.left() - frame.right()),
+                          std::max(1, outer_.height() - frame.top() - frame.bottom()));
+        setFixedSize(inner);
+        const QRect screen = PrimaryScreenRect();
+        move(screen.x() + std::max(0, screen.width() / 2 - outer_.width() / 2),
+             screen.y() + std::max(0, screen.height() / 2 - outer_.height() / 2));
+    }
+
+    QLabel prompt_;
+    QLineEdit field_;
+    QPushButton ok_;
+    QSize outer_;
+    QMargins assumedFrame_;
+};
+
+// The application lives from the opening of the main window to the end of the process.
+QApplication* application = nullptr;
+MainWindow* mainWindow = nullptr;
+Canvas* canvas = nullptr;
+QMenuBar* menuBar = nullptr;
+QMenu* latestMenu = nullptr;
+// Pixmaps may exist only while the application does, so these are made with it.
+QIcon* appIcon = nullptr;
+QPixmap* appIcon32 = nullptr;
+
+// Qt ends the whole process when it cannot reach the display it is told to use, so the game
+// first makes sure that there is one, and says no instead.
+bool DisplayAvailable() {
+    const char* platformVariable = std::getenv("QT_QPA_PLATFORM");
+    const std::string_view platform = platformVariable ? platformVariable : "";
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 && *x11;
+    const bool hasWayland = wayland && *wayland;
+    if (platform.starts_with("wayland")) return hasWayland;
+    // Any other named platform (offscreen, vnc, ...) needs no display server of ours to check.
+    if (!platform.empty() && !platform.starts_with("xcb")) return true;
+    if (!hasX11) return platform.empty() && hasWayland;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reachable;
+}
+
+QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
+    QPixmap pixmap;
+    pixmap.loadFromData(png, static_cast<uint>(size), "PNG");
+    return pixmap;
+}
+
+}  // namespace
+
+bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
+    if (!application) {
+        if (!DisplayAvailable()) return false;
+        // The game takes no command line; Qt is only told the program's name.
+        static int argc = 1;
+        static char name[] = "wendrel09";
+        static char* argv[] = {name, nullptr};
+        QGuiApplication::setDesktopFileName(QStringLiteral("wendrel09"));
+        application = new QApplication(argc, argv);
+        const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);
+        appIcon32 = new QPixmap(DecodeIcon(Icon32Png, Icon32PngSize));
+        appIcon = new QIcon;
+        if (!icon16.isNull()) appIcon->addPixmap(icon16);
+        if (!appIcon32->isNull()) appIcon->addPixmap(*appIcon32);
+        QApplication::setWindowIcon(*appIcon);
+    }
+    if (mainWindow) return true;
+    mainWindow = new MainWindow(innerWidth, innerHeight);
+    mainWindow->setWindowTitle(WindowTitle(title));
+    mainWindow->setWindowIcon(*appIcon);
+    // Until the window manager has framed the window its frame is unknown: centre the inside
+    // now, and the frame once it is known.
+    CentreOnScreen(mainWindow, mainWindow->size(), QPoint());
+    mainWindow->show();
+    return true;
+}
+
+void CreateCanvas(int x, int y, int width, int height) {
+    if (!mainWindow || canvas || width <= 0 || height <= 0) return;
+    canvas = new Canvas(mainWindow->Client(), width, height);
+    canvas->setGeometry(x, y, width, height);
+    canvas->show();
+}
+
+bool CreateMenuBar() {
+    if (!mainWindow) return false;
+    if (menuBar) return true;
+    menuBar = new QMenuBar(mainWindow);
+    // The bar stays inside the window even where the desktop offers a global menu.
+    menuBar->setNativeMenuBar(false);
+    menuBar->hide();
+    return true;
+}
+
+void AddMenuTitle(const std::string& title) {
+    if (!menuBar) return;
+    const bool first = menuBar->actions().isEmpty();
+    latestMenu = menuBar->addMenu(MenuText(title));
+    if (first) mainWindow->MakeRoomForMenuBar(menuBar);
+}
+
+void AddMenuItem(int identifier, const std::string& text) {
+    if (!latestMenu) return;
+    QAction* item = latestMenu->addAction(MenuText(text));
+    QObject::connect(item, &QAction::triggered,
+                     [identifier] { Report(Event{EventKind::MenuCommand, identifier}); });
+}
+
+void AddMenuSeparator() {
+    if (latestMenu) latestMenu->addSeparator();
+}
+
+void SetWindowTitle(const std::string& title) {
+    if (mainWindow) mainWindow->setWindowTitle(WindowTitle(title));
+}
+
+Event WaitForEvent() {
+    // Without a window nothing can ever come; ending the game is the only sensible answer.
+    if (!application) return Event{EventKind::CloseRequest};
+    while (pendingEvents.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const Event next = pendingEvents.front();
+    pendingEvents.pop_front();
+    return next;
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon) {
+    if (!application) return;
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(WindowTitle(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(FromUtf8(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    if (withAppIcon && !appIcon32->isNull())
+        box.setIconPixmap(*appIcon32);
+    else
+        box.setIcon(QMessageBox::NoIcon);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+std::string ShowInputDialog(const std::string& title, const std::string& prompt,
+                            const std::string& defaultText) {
+    if (!application) return {};
+    InputDialog dialog(QApplication::activeWindow(), title, prompt, defaultText);
+    // The dialog gets the same decorations as the main window; their size is known by now.
+    if (!dialog.Run(QSize(300, 130), FrameMargins(mainWindow))) return {};
+    return dialog.Text();
+}
+
+void BeginDrawing() {}
+
+void DrawImage(const Image& image, int x, int y) {
+    if (canvas) canvas->Draw(image, x, y);
+}
+
+void EndDrawing() {
+    if (canvas) canvas->Show();
+}
+
+void EndProcess(int exitCode) {
+    // The window owns the canvas and the menu bar.
+    delete mainWindow;
+    mainWindow = nullptr;
+    canvas = nullptr;
+    menuBar = nullptr;
+    latestMenu = nullptr;
+    delete appIcon;
+    appIcon = nullptr;
+    delete appIcon32;
+    appIcon32 = nullptr;
+    delete application;
+    application = nullptr;
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
