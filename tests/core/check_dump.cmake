@@ -1,0 +1,37 @@
+# Runs puzzle-dump with one argument (none for NONE) and checks its exit status and its output:
+# EXPECT names a file to compare standard output with, or is the exact standard error text.
+if(ARGUMENT STREQUAL "NONE")
+  execute_process(COMMAND "${DUMP}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+else()
+  execute_process(COMMAND "${DUMP}" "${ARGUMENT}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
+
+if(NOT status STREQUAL STATUS)
+  message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' exited with ${status}, expected ${STATUS}\n"
+                      "stdout:\n${out}\nstderr:\n${err}")
+endif()
+if(NOT STATUS EQUAL 0 AND NOT out STREQUAL "")
+  message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' failed but printed to stdout:\n${out}")
+endif()
+if(NOT STATUS EQUAL 1 AND err MATCHES "usage")
+  message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' printed the usage:\n${err}")
+endif()
+if(STATUS EQUAL 1 AND NOT err MATCHES "^usage: puzzle-dump SEED")
+  message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' gave no usage message:\n${err}")
+endif()
+
+if(EXPECT STREQUAL "")
+  return()
+endif()
+if(EXISTS "${EXPECT}")
+  file(READ "${EXPECT}" wanted)
+  if(NOT out STREQUAL wanted)
+    message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' printed\n${out}\ninstead of\n${wanted}")
+  endif()
+else()
+  set(wanted "${EXPECT}\n")
+  if(NOT err STREQUAL wanted)
+    message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' wrote\n${err}\ninstead of\n${wanted}")
+  endif()
+endif()
