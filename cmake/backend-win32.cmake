@@ -4,8 +4,8 @@ enable_language(RC)
 add_executable(wendrel09 WIN32 ui/main.cpp ui/toolkit_win32.cpp assets/wendrel09.rc)
 target_compile_definitions(wendrel09 PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(wendrel09 PRIVATE game user32 gdi32 comctl32)
-# The C and C++ runtimes are linked in and the symbols stripped, so the .exe travels alone.
-target_link_options(wendrel09 PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
+# The runtimes are linked in (see the toolchain file); unused code and the symbols are dropped.
+target_link_options(wendrel09 PRIVATE -static -s -Wl,--gc-sections)
 set_target_properties(wendrel09 PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 # windres resolves the icon and manifest paths from the resource script's own directory.
 set_property(SOURCE assets/wendrel09.rc APPEND PROPERTY COMPILE_OPTIONS

@@ -9,6 +9,9 @@ set(CMAKE_C_COMPILER ${WENDREL_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${WENDREL_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${WENDREL_MINGW_TRIPLET}-windres)
 
+# Every program links the C and C++ runtimes in, so it runs without DLLs beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
 # Libraries come from the mingw sysroot (zlib) and from the privately built libpng and
 # GoogleTest under build/windows-deps; programs for the build machine come from the host.
 get_filename_component(WENDREL_WINDOWS_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/prefix"

@@ -23,7 +23,9 @@ constexpr wchar_t MAIN_CLASS[] = L"Wendrel09Main";
 constexpr wchar_t CANVAS_CLASS[] = L"Wendrel09Canvas";
 constexpr wchar_t INPUT_CLASS[] = L"Wendrel09Input";
 constexpr DWORD MAIN_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD INPUT_STYLE = WS_CAPTION | WS_SYSMENU;
+// The seed dialog is an owned pop-up: caption, icon and close box as on any window, and
+// window managers under Wine treat it as the game's dialog and hand it the focus.
+constexpr DWORD INPUT_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr int APP_ICON = 1;  // icon resource 1 of the game's resources
 
 HINSTANCE instance = nullptr;
