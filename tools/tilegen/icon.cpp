@@ -1,0 +1,94 @@
+// Draws the icon's two pipes with the tiles' lit-sphere shading, smoothed against the black.
+#include "tools/tilegen/icon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tilegen {
+
+namespace {
+
+// Where the pipes lie, in pixels; each size is laid out on its own pixel grid so that the
+// straight edges fall on pixel boundaries.
+struct Layout {
+    int size;
+    double radius;
+    double leftX, topY, rightX;  // the hook's short leg, its run across, its long leg
+    double shortLegEnd;          // the open end of the short leg
+    double longLegEnd;           // the centre of the long leg's rounded end
+    double redY, redEnd;         // the red piece: its axis and its open right end
+};
+
+constexpr Layout LAYOUTS[] = {
+    {32, 4, 7, 7, 25, 15, 25, 23, 15},
+    {16, 2, 4, 4, 12, 8, 12, 12, 8},
+};
+
+// Samples per pixel along each axis, for edges smoothed against the background.
+constexpr int SAMPLES = 8;
+
+struct Pipe {
+    PipeShape shape;
+    Rgb base;
+};
+
+Pipe Hook(const Layout& l) {
+    PipeShape s;
+    s.radius = l.radius;
+    s.blend = 4 * l.radius / 7;
+    const Vec bottomLeft{l.leftX, l.shortLegEnd}, topLeft{l.leftX, l.topY};
+    const Vec topRight{l.rightX, l.topY}, end{l.rightX, l.longLegEnd};
+    s.segments = {{bottomLeft, topLeft}, {topLeft, topRight}, {topRight, end}};
+    s.balls = {topLeft, topRight, end};  // rounded bends and the rounded end
+    return {s, GREEN_BASE};
+}
+
+Pipe RedEnd(const Layout& l) {
+    PipeShape s;
+    s.radius = l.radius;
+    s.blend = 4 * l.radius / 7;
+    const Vec roundEnd{l.leftX, l.redY}, openEnd{l.redEnd, l.redY};
+    s.segments = {{roundEnd, openEnd}};
+    s.balls = {roundEnd};
+    return {s, RED_BASE};
+}
+
+}  // namespace
+
+Picture DrawIcon(int size) {
+    const Layout* layout = nullptr;
+    for (const Layout& l : LAYOUTS)
+        if (l.size == size) layout = &l;
+    if (!layout) throw std::invalid_argument("the icon comes in 32 and 16 pixels only");
+    const Pipe pipes[] = {Hook(*layout), RedEnd(*layout)};
+
+    Picture picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double sum[3] = {0, 0, 0};
+            for (int j = 0; j < SAMPLES; ++j) {
+                for (int i = 0; i < SAMPLES; ++i) {
+                    const Vec p{x + (i + 0.5) / SAMPLES, y + (j + 0.5) / SAMPLES};
+                    for (const Pipe& pipe : pipes) {
+                        const auto d = pipe.shape.Distance(p);
+                        if (!d || *d > pipe.shape.radius) continue;
+                        const double lit = LitSphereShade(pipe.shape.Tilt(p));
+                        const int shade = std::clamp(static_cast<int>(std::floor(lit + 0.5)),
+                                                     MIN_SHADE, MAX_SHADE);
+                        const Rgb c = ShadeColour(shade, pipe.base);
+                        sum[0] += c.red, sum[1] += c.green, sum[2] += c.blue;
+                        break;
+                    }
+                }
+            }
+            auto mean = [](double s) {
+                return static_cast<std::uint8_t>(std::floor(s / (SAMPLES * SAMPLES) + 0.5));
+            };
+            picture.Set(x, y, {mean(sum[0]), mean(sum[1]), mean(sum[2])});
+        }
+    }
+    return picture;
+}
+
+}  // namespace tilegen
