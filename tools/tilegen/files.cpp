@@ -1,4 +1,5 @@
-// Encodes the asset files: PNG through libpng, the ICC profile through Little CMS, the icon by hand.
+// Encodes the asset files: PNG through libpng, the ICC profile through Little CMS, the icon by
+// hand.
 #include "tools/tilegen/files.h"
 
 #include <lcms2.h>
@@ -15,7 +16,8 @@ namespace tilegen {
 namespace {
 
 void PutBig32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 void PutLittle16(Bytes& out, std::uint32_t v) {
@@ -30,9 +32,11 @@ void PutLittle32(Bytes& out, std::uint32_t v) {
 
 Bytes SaveProfile(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile, nullptr, &size)) throw std::runtime_error("cannot size the ICC profile");
+    if (!cmsSaveProfileToMem(profile, nullptr, &size))
+        throw std::runtime_error("cannot size the ICC profile");
     Bytes bytes(size);
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) throw std::runtime_error("cannot save the ICC profile");
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        throw std::runtime_error("cannot save the ICC profile");
     return bytes;
 }
 
@@ -61,7 +65,8 @@ Bytes SrgbProfile() {
     const std::uint8_t date[12] = {0x07, 0xCF, 0, 10, 0, 18, 0, 0, 0, 0, 0, 0};  // 1999-10-18
     std::memcpy(&bytes[24], date, sizeof date);
     // Reopened, the profile keeps that date and gets its MD5 profile identifier.
-    cmsHPROFILE fixed = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    cmsHPROFILE fixed =
+        cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!fixed) throw std::runtime_error("Little CMS cannot reread the sRGB profile");
     cmsMD5computeID(fixed);
     bytes = SaveProfile(fixed);
@@ -177,7 +182,8 @@ Bytes EncodeIco(const std::vector<Picture>& images) {
         for (int i = 0; i < 4; ++i) PutLittle32(body, 0);  // resolution and palette: unused
         for (int y = image.height - 1; y >= 0; --y) {
             for (int x = 0; x < image.width; ++x) {
-                const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+                const std::uint8_t* p =
+                    &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
                 body.insert(body.end(), {p[2], p[1], p[0], 0xFF});
             }
         }
@@ -201,7 +207,8 @@ Bytes EncodeIco(const std::vector<Picture>& images) {
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         std::fclose);
     if (!file) return false;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
     return std::fclose(file.release()) == 0;

@@ -16,7 +16,7 @@ constexpr double CREST_SHADE = 264;
 // A monotone cubic through one ramp's samples and the crest, flat beyond the outer samples,
 // so that the curve never overshoots the lightest or darkest sample it is built from.
 class RampCurve {
-public:
+  public:
     explicit RampCurve(const std::array<int, 14>& ramp) {
         for (int i = 0; i < 14; ++i) {
             if (i == 7) add(0.0, CREST_SHADE);
@@ -45,7 +45,7 @@ public:
                (-2 * s3 + 3 * s2) * v_[i + 1] + (s3 - s2) * h * slope_[i + 1];
     }
 
-private:
+  private:
     void add(double u, double v) {
         u_.push_back(u);
         v_.push_back(v);
@@ -63,7 +63,9 @@ const RampCurve& HorizontalCurve() {
     return curve;
 }
 
-double Length(Vec v) { return std::hypot(v.x, v.y); }
+double Length(Vec v) {
+    return std::hypot(v.x, v.y);
+}
 
 // A tilt can face no further sideways than the tube's rim.
 Vec ClampTilt(Vec t) {

@@ -15,11 +15,17 @@ constexpr int BAND_FIRST = 14, BAND_LAST = 27;
 // How far beyond the centre square the arms of a bend, T or cross are reshaped.
 constexpr int JOINT_REACH = 7;
 
-int TurnClockwise(int mask) { return ((mask << 1) | (mask >> 3)) & 0xF; }
+int TurnClockwise(int mask) {
+    return ((mask << 1) | (mask >> 3)) & 0xF;
+}
 
-bool Has(int mask, int arm) { return (mask & arm) != 0; }
+bool Has(int mask, int arm) {
+    return (mask & arm) != 0;
+}
 
-bool InBand(int i) { return i >= BAND_FIRST && i <= BAND_LAST; }
+bool InBand(int i) {
+    return i >= BAND_FIRST && i <= BAND_LAST;
+}
 
 struct Span {
     int first, last;
@@ -43,15 +49,16 @@ bool InDrawnPiece(const Span (&rows)[14], int x, int y) {
 
 bool IsSingleOrBend(int mask) {
     const int arms = __builtin_popcount(static_cast<unsigned>(mask));
-    return arms == 1 || (arms == 2 && mask != (ARM_UP | ARM_DOWN) && mask != (ARM_LEFT | ARM_RIGHT));
+    return arms == 1 ||
+           (arms == 2 && mask != (ARM_UP | ARM_DOWN) && mask != (ARM_LEFT | ARM_RIGHT));
 }
 
 bool InSilhouette(int mask, int x, int y) {
     if (mask == 0) return false;
     if (IsSingleOrBend(mask)) {
         // Turned copies of mask 1 or 3: undo the quarter turns, (x, y) came from (y, 41 - x).
-        const int drawn = __builtin_popcount(static_cast<unsigned>(mask)) == 1 ? ARM_UP
-                                                                              : ARM_UP | ARM_RIGHT;
+        const int drawn =
+            __builtin_popcount(static_cast<unsigned>(mask)) == 1 ? ARM_UP : ARM_UP | ARM_RIGHT;
         int m = drawn;
         while (m != mask) {
             m = TurnClockwise(m);
@@ -62,7 +69,8 @@ bool InSilhouette(int mask, int x, int y) {
     }
     // Straight pieces, T pieces and the cross: their arm bands and the whole centre square.
     if (InBand(x) && InBand(y)) return true;
-    if (InBand(x) && ((y < BAND_FIRST && Has(mask, ARM_UP)) || (y > BAND_LAST && Has(mask, ARM_DOWN))))
+    if (InBand(x) &&
+        ((y < BAND_FIRST && Has(mask, ARM_UP)) || (y > BAND_LAST && Has(mask, ARM_DOWN))))
         return true;
     return InBand(y) &&
            ((x < BAND_FIRST && Has(mask, ARM_LEFT)) || (x > BAND_LAST && Has(mask, ARM_RIGHT)));
@@ -126,7 +134,8 @@ TileShades ShadeTile(int mask) {
                 continue;
             }
             const double lit = LitSphereShade(shape.Tilt({double(x), double(y)}));
-            shades[y][x] = std::clamp(static_cast<int>(std::floor(lit + 0.5)), MIN_SHADE, MAX_SHADE);
+            shades[y][x] =
+                std::clamp(static_cast<int>(std::floor(lit + 0.5)), MIN_SHADE, MAX_SHADE);
         }
     }
     return shades;

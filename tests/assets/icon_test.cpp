@@ -1,0 +1,133 @@
+// The committed application icon: the ICO structure, its PNG copies and what the picture shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "asset_files.h"
+
+namespace assets_test {
+namespace {
+
+const Bytes& IconFile() {
+    static const Bytes bytes = ReadFile(AssetPath("icon.ico"));
+    return bytes;
+}
+
+struct IconImage {
+    int width = 0, height = 0;
+    std::uint32_t size = 0, offset = 0;
+};
+
+// The directory entries, in file order.
+std::vector<IconImage> Directory() {
+    const Bytes& ico = IconFile();
+    std::vector<IconImage> images;
+    if (ico.size() < 6) return images;
+    const std::uint32_t count = Little16(&ico[4]);
+    for (std::uint32_t i = 0; i < count && 6 + 16 * (i + 1) <= ico.size(); ++i) {
+        const std::uint8_t* e = &ico[6 + 16 * i];
+        images.push_back(
+            {e[0] == 0 ? 256 : e[0], e[1] == 0 ? 256 : e[1], Little32(e + 8), Little32(e + 12)});
+    }
+    return images;
+}
+
+TEST(IconFile, DirectoryListsA32And16PixelImageOf32Bits) {
+    const Bytes& ico = IconFile();
+    ASSERT_GE(ico.size(), 6u + 2 * 16);
+    EXPECT_EQ(Little16(&ico[0]), 0u);  // reserved
+    EXPECT_EQ(Little16(&ico[2]), 1u);  // an icon
+    ASSERT_EQ(Little16(&ico[4]), 2u);
+    const int sizes[] = {32, 16};
+    std::uint32_t end = 6 + 2 * 16;
+    for (int i = 0; i < 2; ++i) {
+        const std::uint8_t* e = &ico[6 + 16 * i];
+        EXPECT_EQ(e[0], sizes[i]);
+        EXPECT_EQ(e[1], sizes[i]);
+        EXPECT_EQ(e[2], 0) << "no palette";
+        EXPECT_EQ(Little16(e + 4), 1u) << "planes";
+        EXPECT_EQ(Little16(e + 6), 32u) << "bits per pixel";
+        EXPECT_EQ(Little32(e + 12), end) << "images follow each other";
+        end += Little32(e + 8);
+    }
+    EXPECT_EQ(end, ico.size());
+}
+
+class EachIconImage : public testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        const std::vector<IconImage> images = Directory();
+        ASSERT_EQ(images.size(), 2u);
+        image = images[GetParam()];
+        ASSERT_LE(std::uint64_t{image.offset} + image.size, IconFile().size());
+        ASSERT_GE(image.size, 40u);
+        body = &IconFile()[image.offset];
+    }
+    IconImage image;
+    const std::uint8_t* body = nullptr;
+};
+
+TEST_P(EachIconImage, IsAnOpaqueBottomUpBitmapWithAClearAndMask) {
+    EXPECT_EQ(Little32(body), 40u) << "BITMAPINFOHEADER";
+    EXPECT_EQ(Little32(body + 4), static_cast<std::uint32_t>(image.width));
+    EXPECT_EQ(Little32(body + 8), static_cast<std::uint32_t>(2 * image.height))
+        << "colour and mask rows";
+    EXPECT_EQ(Little16(body + 12), 1u);
+    EXPECT_EQ(Little16(body + 14), 32u);
+    EXPECT_EQ(Little32(body + 16), 0u) << "BI_RGB";
+    const std::uint32_t pixels = image.width * image.height * 4;
+    const std::uint32_t maskBytes = (image.width + 31) / 32 * 4 * image.height;
+    ASSERT_EQ(image.size, 40 + pixels + maskBytes);
+    for (std::uint32_t i = 0; i < pixels; i += 4)
+        ASSERT_EQ(body[40 + i + 3], 0xFF) << "alpha of pixel " << i / 4;
+    for (std::uint32_t i = 0; i < maskBytes; ++i)
+        ASSERT_EQ(body[40 + pixels + i], 0) << "AND mask byte " << i;
+}
+
+// The ICO image as 0xRRGGBB, rows from the top.
+std::uint32_t IcoPixel(const std::uint8_t* body, const IconImage& image, int x, int y) {
+    const std::uint8_t* p = body + 40 + ((image.height - 1 - y) * image.width + x) * 4;
+    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+TEST_P(EachIconImage, PngCopyHoldsTheSamePixels) {
+    const RgbImage png =
+        DecodeRgbPng(ReadFile(AssetPath("icon-" + std::to_string(image.width) + ".png")));
+    ASSERT_EQ(png.error, "");
+    ASSERT_EQ(png.width, image.width);
+    ASSERT_EQ(png.height, image.height);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            ASSERT_EQ(png.At(x, y), IcoPixel(body, image, x, y)) << "(" << x << ", " << y << ")";
+}
+
+TEST_P(EachIconImage, ShowsAGreenHookAndARedEndOnBlack) {
+    // Count the clearly green and clearly red pixels in each quarter of the picture: the hook
+    // runs across the top and down the right, the red piece sits at the lower left.
+    const int half = image.width / 2;
+    int green[2][2] = {}, red[2][2] = {};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t c = IcoPixel(body, image, x, y);
+            const int r = c >> 16, g = (c >> 8) & 0xFF;
+            if (g > r + 40) ++green[y / half][x / half];
+            if (r > g + 40) ++red[y / half][x / half];
+        }
+    const int last = image.width - 1;
+    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+        EXPECT_EQ(IcoPixel(body, image, x, y), 0u) << "corner (" << x << ", " << y << ")";
+    EXPECT_GT(green[0][0], 0) << "short leg and bend at the upper left";
+    EXPECT_GT(green[0][1], 0) << "run across the top";
+    EXPECT_GT(green[1][1], 0) << "long leg down the right";
+    EXPECT_EQ(green[1][0], 0) << "nothing green at the lower left";
+    EXPECT_GT(red[1][0], 0) << "red piece at the lower left";
+    EXPECT_EQ(red[0][0] + red[0][1] + red[1][1], 0) << "red only at the lower left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EachIconImage, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? "Size32" : "Size16";
+                         });
+
+}  // namespace
+}  // namespace assets_test
