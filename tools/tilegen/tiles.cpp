@@ -2,6 +2,7 @@
 #include "tools/tilegen/tiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tilegen {
@@ -48,7 +49,7 @@ bool InDrawnPiece(const Span (&rows)[14], int x, int y) {
 }
 
 bool IsSingleOrBend(int mask) {
-    const int arms = __builtin_popcount(static_cast<unsigned>(mask));
+    const int arms = std::popcount(static_cast<unsigned>(mask));
     return arms == 1 ||
            (arms == 2 && mask != (ARM_UP | ARM_DOWN) && mask != (ARM_LEFT | ARM_RIGHT));
 }
@@ -58,7 +59,7 @@ bool InSilhouette(int mask, int x, int y) {
     if (IsSingleOrBend(mask)) {
         // Turned copies of mask 1 or 3: undo the quarter turns, (x, y) came from (y, 41 - x).
         const int drawn =
-            __builtin_popcount(static_cast<unsigned>(mask)) == 1 ? ARM_UP : ARM_UP | ARM_RIGHT;
+            std::popcount(static_cast<unsigned>(mask)) == 1 ? ARM_UP : ARM_UP | ARM_RIGHT;
         int m = drawn;
         while (m != mask) {
             m = TurnClockwise(m);
@@ -79,7 +80,7 @@ bool InSilhouette(int mask, int x, int y) {
 // Where the shading may leave the arm ramps: a rounded end's centre square; the pipe near the
 // centre of a bend, T or cross, except the half of a T's through pipe away from its branch.
 bool InJunctionZone(int mask, int x, int y) {
-    const int arms = __builtin_popcount(static_cast<unsigned>(mask));
+    const int arms = std::popcount(static_cast<unsigned>(mask));
     if (arms == 1) return InBand(x) && InBand(y);
     if (!IsSingleOrBend(mask) && arms == 2) return false;
     const bool nearCentre = x >= BAND_FIRST - JOINT_REACH && x <= BAND_LAST + JOINT_REACH &&
