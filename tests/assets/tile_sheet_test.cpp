@@ -292,9 +292,12 @@ TEST_P(EveryPiece, ArmsKeepTheirRampsOutsideTheJunctionZone) {
             }
 }
 
-TEST_P(EveryPiece, ZoneMeetsEachArmWithinTwelveShades) {
+// The pieces with a junction zone: all but mask 0 and the two straight pieces.
+class JoinedPiece : public EveryPiece {};
+
+TEST_P(JoinedPiece, ZoneMeetsEachArmWithinTwelveShades) {
     const std::optional<Zone>& z = ZONES[mask()];
-    if (!z) GTEST_SKIP() << "a straight piece keeps its ramp throughout";
+    ASSERT_TRUE(z);
     const Shades shades = ShadesOf(mask());
     // Along each arm, the zone's first pixel against the ramp pixel just outside it.
     for (int i = 14; i <= 27; ++i) {
@@ -364,6 +367,8 @@ TEST_P(EveryPiece, LightestShadeIsWhereTheLightFallsFullest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, EveryPiece, testing::Range(0, 16));
+INSTANTIATE_TEST_SUITE_P(Masks, JoinedPiece,
+                         testing::Values(1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 15));
 
 // ---- Worked pixels ------------------------------------------------------------------------
 
