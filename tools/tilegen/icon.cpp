@@ -40,7 +40,7 @@ Pipe Hook(const Layout& l) {
     const Vec bottomLeft{l.leftX, l.shortLegEnd}, topLeft{l.leftX, l.topY};
     const Vec topRight{l.rightX, l.topY}, end{l.rightX, l.longLegEnd};
     s.segments = {{bottomLeft, topLeft}, {topLeft, topRight}, {topRight, end}};
-    s.balls = {topLeft, topRight, end};  // rounded bends and the rounded end
+    s.balls = {{topLeft, {}}, {topRight, {}}, {end, {0, 1}}};  // two bends, the end faces down
     return {s, GREEN_BASE};
 }
 
@@ -50,7 +50,7 @@ Pipe RedEnd(const Layout& l) {
     s.blend = 4 * l.radius / 7;
     const Vec roundEnd{l.leftX, l.redY}, openEnd{l.redEnd, l.redY};
     s.segments = {{roundEnd, openEnd}};
-    s.balls = {roundEnd};
+    s.balls = {{roundEnd, {-1, 0}}};
     return {s, RED_BASE};
 }
 

@@ -67,6 +67,9 @@ double Length(Vec v) {
     return std::hypot(v.x, v.y);
 }
 
+// How far out, in radii, a rounded end eases from the tube into a hemisphere.
+constexpr double END_EASE = 0.5;
+
 // A tilt can face no further sideways than the tube's rim.
 Vec ClampTilt(Vec t) {
     const double length = Length(t);
@@ -123,7 +126,8 @@ std::optional<double> PipeShape::Distance(Vec p) const {
     double best = std::numeric_limits<double>::infinity();
     for (const auto& [a, b] : segments)
         if (auto foot = SegmentFoot(p, a, b, radius)) best = std::min(best, foot->distance);
-    for (const Vec& c : balls) best = std::min(best, Length({p.x - c.x, p.y - c.y}));
+    for (const Ball& ball : balls)
+        best = std::min(best, Length({p.x - ball.centre.x, p.y - ball.centre.y}));
     if (std::isinf(best)) return std::nullopt;
     return best;
 }
@@ -138,13 +142,24 @@ Vec PipeShape::Tilt(Vec p) const {
         }
     }
     // A rounded end or bend: the ball is the surface where it is nearer than every tube.
-    const Vec* ball = nullptr;
+    const Ball* ball = nullptr;
     double nearestBall = nearestTube;
-    for (const Vec& c : balls) {
-        const double d = Length({p.x - c.x, p.y - c.y});
-        if (d < nearestBall) ball = &c, nearestBall = d;
+    for (const Ball& b : balls) {
+        const double d = Length({p.x - b.centre.x, p.y - b.centre.y});
+        if (d < nearestBall) ball = &b, nearestBall = d;
     }
-    if (ball) return ClampTilt({(p.x - ball->x) / radius, (p.y - ball->y) / radius});
+    if (ball) {
+        Vec off{(p.x - ball->centre.x) / radius, (p.y - ball->centre.y) / radius};
+        // Along a rounded end's facing, the tilt s of a hemisphere becomes a cubic that leaves
+        // the tube flat and joins the hemisphere, slope and all, at half the radius.
+        const double s = off.x * ball->facing.x + off.y * ball->facing.y;
+        if (s > 0 && s < END_EASE) {
+            const double eased = s * s * (2 * END_EASE - s) / (END_EASE * END_EASE);
+            off.x += (eased - s) * ball->facing.x;
+            off.y += (eased - s) * ball->facing.y;
+        }
+        return ClampTilt(off);
+    }
     // Tubes meeting at an angle: each tube's normal counts the more, the closer it is to
     // being the nearest; beyond `blend` units behind the nearest a tube has no say.
     Vec sum;

@@ -43,16 +43,23 @@ struct Vec {
 // both ramps peak, towards the upper left.
 double LitSphereShade(Vec tilt);
 
+// A rounded bend or end of a pipe: a ball centred on the pipe's axis. A rounded end knows
+// the direction it faces, away from its tube, and eases out of the tube there instead of
+// curving over at once, so that the end's first rows keep the tube's light.
+struct Ball {
+    Vec centre;
+    Vec facing;  // unit length for a rounded end, zero for a bend
+};
+
 // The centre lines of a piece of pipe of one radius. A segment carries the tube only where a
-// point lies beside it (its foot falls between the ends); a ball is a rounded end or bend.
-// Where two tubes meet at an angle their normals are blended over `blend` units, as in a
-// welded joint, so the surface stays continuous; balls join the tubes tangentially and
-// need no blend.
+// point lies beside it (its foot falls between the ends). Where two tubes meet at an angle
+// their normals are blended over `blend` units, as in a welded joint, so the surface stays
+// continuous; balls join the tubes tangentially and need no blend.
 struct PipeShape {
     double radius = 7;
     double blend = 4;
     std::vector<std::pair<Vec, Vec>> segments;
-    std::vector<Vec> balls;
+    std::vector<Ball> balls;
 
     // The distance from p to the nearest centre line, if p lies beside any of them.
     std::optional<double> Distance(Vec p) const;

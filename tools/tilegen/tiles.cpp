@@ -118,7 +118,18 @@ PipeShape ShapeOf(int mask) {
     if (!vertical && Has(mask, ARM_DOWN)) shape.segments.push_back({c, down});
     if (!horizontal && Has(mask, ARM_LEFT)) shape.segments.push_back({c, left});
     if (!horizontal && Has(mask, ARM_RIGHT)) shape.segments.push_back({c, right});
-    if (!vertical && !horizontal) shape.balls.push_back(c);
+    if (!vertical && !horizontal) {
+        // A single arm's rounded end faces away from the arm; a bend's ball faces nowhere.
+        Vec facing;
+        if (std::popcount(static_cast<unsigned>(mask)) == 1)
+            facing = {Has(mask, ARM_LEFT)    ? 1.0
+                      : Has(mask, ARM_RIGHT) ? -1.0
+                                             : 0.0,
+                      Has(mask, ARM_UP)     ? 1.0
+                      : Has(mask, ARM_DOWN) ? -1.0
+                                            : 0.0};
+        shape.balls.push_back({c, facing});
+    }
     return shape;
 }
 
