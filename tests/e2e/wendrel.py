@@ -1,0 +1,319 @@
+# The running game as a player meets it: its window, canvas, menus, boxes and seed dialog.
+"""Works for any build of the game (the Qt one, or the Windows one under Wine): windows are
+found by their titles, the canvas by the picture on it, and the menus by the text on the menu
+bar, never by toolkit-specific names."""
+
+import re
+import subprocess
+import time
+from pathlib import Path
+
+from xsession import HarnessError, Program, read_png, wait_until
+
+GAME_TITLE = "Wendrel.09"
+CANVAS_WIDTH, CANVAS_HEIGHT = 672, 524
+BOARD_HEIGHT = 504
+TILE = 42
+SEED_DIALOG = "Enter seed value"
+CLICK_PAUSE = 0.005  # seconds after each click of a burst; see Game.clicks
+
+
+def title_for(seed_hex):
+    return f"{GAME_TITLE} seed:${seed_hex}"
+
+
+class Renderer:
+    """render-board, with every picture it makes kept in a cache directory."""
+
+    def __init__(self, program, cache_dir):
+        self.program = program
+        self.cache_dir = Path(cache_dir)
+        self.cache_dir.mkdir(parents=True, exist_ok=True)
+        self._cache = {}
+
+    def render(self, seed=None, clicks=(), solve=False):
+        """(image, title, boxes) of the game after entering seed and making the clicks."""
+        key = (seed, tuple(clicks), solve)
+        if key in self._cache:
+            return self._cache[key]
+        out = self.cache_dir / f"render-{len(self._cache)}.png"
+        clicks_file = self.cache_dir / f"render-{len(self._cache)}.clicks"
+        clicks_file.write_text("".join(f"{x},{y}\n" for x, y in clicks))
+        args = [self.program] + ([seed] if seed else []) + (["--solve"] if solve else [])
+        args += ["--clicks-file", str(clicks_file), "-o", str(out)]
+        result = subprocess.run(args, capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            raise HarnessError(f"render-board failed: {result.stderr.strip()}")
+        title, boxes = None, []
+        for line in result.stdout.splitlines():
+            kind, _, rest = line.partition(" ")
+            if kind == "title":
+                title = rest
+            elif kind == "box":
+                boxes.append(rest)
+        self._cache[key] = (read_png(out), title, boxes)
+        return self._cache[key]
+
+    def about_text(self):
+        """The About box's text, lines joined with "|"."""
+        out = subprocess.run([self.program, "--about"], capture_output=True, text=True, timeout=30, check=True).stdout
+        return next(line[len("box About: "):] for line in out.splitlines() if line.startswith("box About: "))
+
+    def solution(self, seed=None):
+        args = [self.program] + ([seed] if seed else []) + ["--print-solution"]
+        out = subprocess.run(args, capture_output=True, text=True, timeout=30, check=True).stdout
+        return [tuple(int(v) for v in line.split(",")) for line in out.split()]
+
+
+class Game:
+    """One run of the game under test, from launch until it is stopped."""
+
+    def __init__(self, display, command, renderer, log_path=None, start_timeout=20):
+        self.display = display
+        self.renderer = renderer
+        self.program = Program(display, command, log_path)
+        self.window = wait_until(self._find_main_window, start_timeout, interval=0.05,
+                                 what="the game's main window")
+        self.menu_height = self._locate_canvas(start_timeout)
+
+    # -- the main window and its canvas ---------------------------------------------------
+
+    def _find_main_window(self):
+        if not self.program.running():
+            raise HarnessError(f"the game ended at start-up with exit code {self.program.proc.returncode}")
+        for window in self.display.find_windows("^" + re.escape(GAME_TITLE)):
+            geometry = self.display.geometry(window)
+            if geometry and geometry.viewable and not geometry.override_redirect and geometry.width == CANVAS_WIDTH:
+                return window
+        return None
+
+    def _locate_canvas(self, timeout):
+        """The canvas's distance below the top of the window's inside, i.e. the menu bar's height.
+
+        The game starts on a known board, so the canvas is found where that picture is. If it
+        never shows up, the canvas is taken to fill the inside below the menu bar, and the
+        comparisons of the scenarios say what differs."""
+        expected = self.renderer.render()[0]
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            g = self.display.geometry(self.window)
+            if g and g.height >= CANVAS_HEIGHT:
+                inside = self.display.screenshot(g.x, g.y, g.width, g.height)
+                for top in range(0, g.height - CANVAS_HEIGHT + 1):
+                    if inside.row(top) == expected.row(0) and inside.crop(0, top, CANVAS_WIDTH, CANVAS_HEIGHT).pixels == expected.pixels:
+                        return top
+            time.sleep(0.05)
+        g = self.display.geometry(self.window)
+        return max(0, g.height - CANVAS_HEIGHT) if g else 0
+
+    def inside(self):
+        g = self.display.geometry(self.window)
+        if g is None:
+            raise HarnessError("the main window is gone")
+        return g
+
+    def canvas_origin(self):
+        g = self.inside()
+        return g.x, g.y + self.menu_height
+
+    def canvas(self):
+        x, y = self.canvas_origin()
+        return self.display.screenshot(x, y, CANVAS_WIDTH, CANVAS_HEIGHT)
+
+    def title(self):
+        return self.display.title(self.window)
+
+    def wait_title(self, expected, timeout=5):
+        try:
+            wait_until(lambda: self.title() == expected, timeout, what=f"the title {expected!r}")
+        except HarnessError:
+            raise HarnessError(f"title is {self.title()!r}, expected {expected!r}") from None
+
+    def wait_canvas(self, expected, timeout=5, what="the expected board"):
+        """Waits until the canvas shows exactly the expected picture; fails with the difference."""
+        last = None
+
+        def matches():
+            nonlocal last
+            last = self.canvas()
+            return last.pixels == expected.pixels
+
+        try:
+            wait_until(matches, timeout, interval=0.03)
+        except HarnessError:
+            count, first = last.differing_pixels(expected)
+            raise CanvasMismatch(f"canvas differs from {what} in {count} pixels, first at {first}", last, expected) from None
+
+    def screen_point(self, x, y):
+        cx, cy = self.canvas_origin()
+        return cx + x, cy + y
+
+    # -- input ------------------------------------------------------------------------------
+
+    def click(self, x, y, button=1, repeat=1):
+        """Clicks at canvas pixel (x, y); repeat 2 is a double click."""
+        sx, sy = self.screen_point(x, y)
+        self.display.xdotool("mousemove", sx, sy, "click", "--repeat", repeat, "--delay", 40, button)
+
+    def clicks(self, points, pause=CLICK_PAUSE):
+        """Many left clicks in one xdotool run, as fast as the X server delivers them in order;
+        returns the seconds taken.
+
+        xdotool moves the pointer at once (XWarpPointer) while the press and release it fakes
+        wait in the server's input queue, so in a burst without pauses a click lands where a
+        later move put the pointer. A short pause after each release lets the server deliver
+        it first: 2 ms proved too short while the game redraws, 3 ms enough, so 5 ms is used."""
+        cx, cy = self.canvas_origin()
+        commands = []
+        for x, y in points:
+            commands += ["mousemove", cx + x, cy + y, "mousedown", 1, "mouseup", 1, "sleep", pause]
+        started = time.monotonic()
+        self.display.xdotool(*commands, timeout=300)
+        return time.monotonic() - started
+
+    def drag(self, start, end, button=1):
+        """Presses at screen point start and releases at screen point end."""
+        # The pauses let the server deliver each button event before the pointer moves on.
+        self.display.xdotool("mousemove", *start, "sleep", "0.05", "mousedown", button, "sleep", "0.05",
+                             "mousemove", *end, "sleep", "0.05", "mouseup", button, "sleep", "0.05")
+
+    def keys(self, *names):
+        self.display.xdotool("key", "--delay", 30, *names)
+
+    # -- menus ------------------------------------------------------------------------------
+
+    def menu_titles(self):
+        """(left, right) screen columns of each title on the menu bar, found from its text."""
+        g = self.inside()
+        if self.menu_height < 8:
+            return []
+        bar = self.display.screenshot(g.x, g.y + self.menu_height // 4, g.width, self.menu_height // 2)
+        counts = {}
+        for i in range(0, len(bar.pixels), 3):
+            counts[bar.pixels[i : i + 3]] = counts.get(bar.pixels[i : i + 3], 0) + 1
+        background = max(counts, key=counts.get)
+
+        def far(pixel):
+            return sum(abs(a - b) for a, b in zip(pixel, background)) > 120
+
+        inked = [any(far(bar.pixel(x, y)) for y in range(bar.height)) for x in range(bar.width)]
+        titles, start, gap = [], None, 0
+        for x, ink in enumerate(inked + [False] * 8):
+            if ink:
+                if start is None:
+                    start = x
+                gap, end = 0, x
+            elif start is not None:
+                gap += 1
+                if gap >= 6:  # wider than the space between letters of a word
+                    titles.append((g.x + start, g.x + end))
+                    start = None
+        return titles
+
+    def open_menu(self, index):
+        """Clicks the index-th menu title and returns the geometry of the menu that drops down."""
+        titles = self.menu_titles()
+        if len(titles) <= index:
+            raise HarnessError(f"the menu bar shows {len(titles)} titles, wanted title {index + 1}")
+        before = self.display.all_visible_windows()
+        left, right = titles[index]
+        g = self.inside()
+        self.display.xdotool("mousemove", (left + right) // 2, g.y + self.menu_height // 2, "click", 1)
+
+        def dropped_down():
+            for window in self.display.all_visible_windows() - before:
+                geometry = self.display.geometry(window)
+                if geometry and geometry.viewable and geometry.width > 20 and geometry.height > 10:
+                    return geometry
+            return None
+
+        return wait_until(dropped_down, 5, what="a menu to drop down")
+
+    def choose(self, menu_index, item):
+        """Chooses the first or the last item of a menu with the mouse."""
+        menu = self.open_menu(menu_index)
+        time.sleep(0.1)
+        y = menu.y + 11 if item == "first" else menu.y + menu.height - 11
+        self.display.xdotool("mousemove", menu.x + menu.width // 2, y, "sleep", "0.05", "click", 1)
+
+    def choose_seed(self):
+        self.choose(0, "first")
+
+    def choose_quit(self):
+        self.choose(0, "last")
+
+    def choose_about(self):
+        self.choose(1, "first")
+
+    # -- other windows of the game --------------------------------------------------------
+
+    def windows_titled(self, title):
+        return self.display.find_windows("^" + re.escape(title) + "$")
+
+    def wait_window(self, title, timeout=5):
+        """Waits for a visible window with this exact title and makes sure it has the focus."""
+        window = wait_until(lambda: self.windows_titled(title), timeout, what=f"a window titled {title!r}")[0]
+        try:
+            wait_until(lambda: self.active_window() == window, 2, what="focus")
+        except HarnessError:
+            self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+        return window
+
+    def wait_no_window(self, title, timeout=5):
+        wait_until(lambda: not self.windows_titled(title), timeout, what=f"no window titled {title!r}")
+
+    def active_window(self):
+        out = self.display.run(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def close_box(self, window):
+        """Clicks the close button of the window manager's frame around window."""
+        g = self.display.geometry(window)
+        left, right, top, bottom = self.display.frame_extents(window)
+        if top == 0:
+            raise HarnessError("the window has no frame")
+        self.display.xdotool("mousemove", g.x + g.width + right - 11, g.y - top + 10, "click", 1)
+
+    def box_text(self, window):
+        """The text of a message box, copied with Ctrl+C as message boxes allow; None if the
+        box offers no copy."""
+        self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+        self.display.xdotool("key", "ctrl+c")
+        time.sleep(0.2)
+        try:
+            result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.display.env,
+                                    capture_output=True, timeout=5)
+        except (FileNotFoundError, subprocess.TimeoutExpired):
+            return None
+        return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+    def enter_seed(self, text):
+        """Opens the seed dialog through the menu and answers it with text and Enter."""
+        self.choose_seed()
+        self.answer_seed_dialog(text)
+
+    def answer_seed_dialog(self, text):
+        """Answers the open seed dialog and returns its window."""
+        window = self.wait_window(SEED_DIALOG)
+        if text is not None:
+            # Empty the field whatever the dialog put in it and selected, then type.
+            self.keys("End", *["BackSpace"] * 16)
+            if text:
+                self.display.xdotool("type", "--delay", 30, text)
+        self.keys("Return")
+        return window
+
+    def wait_gone(self, window, timeout=5):
+        """Waits until a window is no longer on the screen."""
+        wait_until(lambda: not (g := self.display.geometry(window)) or not g.viewable, timeout,
+                   what="the window to close")
+
+    def stop(self):
+        self.program.stop()
+
+
+class CanvasMismatch(HarnessError):
+    def __init__(self, message, actual, expected):
+        super().__init__(message)
+        self.actual = actual
+        self.expected = expected
