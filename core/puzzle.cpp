@@ -68,7 +68,13 @@ void ScrambleBoard(std::uint8_t (*turns)[BOARD_COLUMNS]) {
         for (int x = 0; x < BOARD_COLUMNS; ++x) {
             const int k = NextRandom(20) + 2;
             if (turns) turns[y][x] = static_cast<std::uint8_t>(k);
-            for (int i = 0; i < k; ++i) Board[y][x] = TurnClockwise(Board[y][x]);
+            // Four quarter turns give the piece back, so k turns end like (k - 1) mod 4 + 1 of
+            // them; at least one is made, which clears FLOW_MARK as k turns would. All four
+            // are made and the right one kept, so that no branch waits for the draw.
+            CellValue turned[4];
+            turned[0] = TurnClockwise(Board[y][x]);
+            for (int i = 1; i < 4; ++i) turned[i] = TurnClockwise(turned[i - 1]);
+            Board[y][x] = turned[(k - 1) % 4];
         }
     }
 }
