@@ -105,15 +105,23 @@ public:
         if (left >= right || top >= bottom) return;
         const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
         for (int row = top; row < bottom; ++row) {
-            const std::size_t from =
-                (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
-            std::memcpy(picture_.scanLine(row) + static_cast<std::size_t>(left) * 3,
-                        image.pixels.data() + from, rowBytes);
+            const std::uint8_t* from =
+                image.pixels.data() + (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
+            std::uint8_t* to = picture_.scanLine(row) + static_cast<std::size_t>(left) * 3;
+            if (std::memcmp(to, from, rowBytes) == 0) continue;
+            std::memcpy(to, from, rowBytes);
+            changed_ |= QRect(left, row, right - left, 1);
         }
     }
 
-    // Puts the picture on screen now rather than at the next turn of the event loop.
-    void Show() { repaint(); }
+    // Puts what changed on screen now rather than at the next turn of the event loop. The game
+    // redraws every square after each click, but usually only a few of them look different;
+    // sending only those to the display keeps it quick even under a storm of clicks.
+    void Show() {
+        if (changed_.isEmpty()) return;
+        repaint(changed_);
+        changed_ = QRect();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -150,6 +158,7 @@ protected:
 
 private:
     QImage picture_;
+    QRect changed_;  // the part of the picture not yet on screen
     bool leftPressed_ = false;
 };
 
@@ -199,6 +208,19 @@ protected:
 private:
     QWidget client_;
     bool centredWithFrame_ = false;
+};
+
+// A text field that never selects its text on getting the focus, so the caret stays where it
+// was put: after the last character of the default text.
+class SeedField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        if (hasSelectedText()) deselect();
+    }
 };
 
 // The one-line input dialog: a prompt, a text field and an OK button at fixed places.
@@ -277,7 +299,7 @@ private:
     }
 
     QLabel prompt_;
-    QLineEdit field_;
+    SeedField field_;
     QPushButton ok_;
     QSize outer_;
     QMargins assumedFrame_;
