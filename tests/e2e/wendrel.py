@@ -8,6 +8,7 @@ import subprocess
 import time
 from pathlib import Path
 
+from xclicks import ClickSender
 from xsession import HarnessError, Program, read_png, wait_until
 
 GAME_TITLE = "Wendrel.09"
@@ -15,7 +16,6 @@ CANVAS_WIDTH, CANVAS_HEIGHT = 672, 524
 BOARD_HEIGHT = 504
 TILE = 42
 SEED_DIALOG = "Enter seed value"
-CLICK_PAUSE = 0.005  # seconds after each click of a burst; see Game.clicks
 
 
 def title_for(seed_hex):
@@ -155,21 +155,18 @@ class Game:
         sx, sy = self.screen_point(x, y)
         self.display.xdotool("mousemove", sx, sy, "click", "--repeat", repeat, "--delay", 40, button)
 
-    def clicks(self, points, pause=CLICK_PAUSE):
-        """Many left clicks in one xdotool run, as fast as the X server delivers them in order;
-        returns the seconds taken.
-
-        xdotool moves the pointer at once (XWarpPointer) while the press and release it fakes
-        wait in the server's input queue, so in a burst without pauses a click lands where a
-        later move put the pointer. A short pause after each release lets the server deliver
-        it first: 2 ms proved too short while the game redraws, 3 ms enough, so 5 ms is used."""
+    def clicks(self, points):
+        """Many left clicks in a row, as fast as the X server delivers them; returns the seconds
+        taken. xdotool would misplace clicks in such a burst (see xclicks.py)."""
         cx, cy = self.canvas_origin()
-        commands = []
-        for x, y in points:
-            commands += ["mousemove", cx + x, cy + y, "mousedown", 1, "mouseup", 1, "sleep", pause]
-        started = time.monotonic()
-        self.display.xdotool(*commands, timeout=300)
-        return time.monotonic() - started
+        sender = ClickSender(self.display.display)
+        try:
+            started = time.monotonic()
+            for x, y in points:
+                sender.click(cx + x, cy + y)
+            return time.monotonic() - started
+        finally:
+            sender.close()
 
     def drag(self, start, end, button=1):
         """Presses at screen point start and releases at screen point end."""
