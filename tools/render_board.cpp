@@ -1,11 +1,11 @@
-// render-board: plays a seed and a list of canvas clicks through the headless game, writes the canvas.
+// render-board: plays a seed and canvas clicks through the headless game and writes the canvas.
 //
-//   render-board [SEED] [--clicks X,Y ...] [--clicks-file FILE] [--solve] [-o OUT.png]
+//   render-board [SEED] [--solve] [--clicks X,Y ...] [--clicks-file FILE] [--about] [-o OUT.png]
 //   render-board [SEED] --print-solution
 //
 // Without SEED the game keeps its start-up puzzle; with SEED the seed is typed into the seed
 // dialog first, as a player would. --solve puts the clicks that solve SEED's puzzle before
-// the --clicks, so that these act on the solved board.
+// the --clicks, so that these act on the solved board; --about chooses "About..." at the end.
 // The program prints the final window title and every message box, one per line, so that a
 // screenshot of the real game can be checked against exactly what the game's own code shows.
 #include <png.h>
@@ -78,7 +78,7 @@ bool WritePng(const Image& image, const std::string& path) {
 
 int Usage() {
     std::fputs(
-        "usage: render-board [SEED] [--clicks X,Y ...] [--clicks-file FILE] [--solve] "
+        "usage: render-board [SEED] [--solve] [--clicks X,Y ...] [--clicks-file FILE] [--about] "
         "[-o OUT.png]\n"
         "       render-board [SEED] --print-solution\n",
         stderr);
@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     std::vector<Click> clicks;
     bool solve = false;
     bool printSolution = false;
+    bool about = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
             outPath = argv[++i];
         } else if (arg == "--solve") {
             solve = true;
+        } else if (arg == "--about") {
+            about = true;
         } else if (arg == "--print-solution") {
             printSolution = true;
         } else if (arg == "--clicks") {
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
         Script.dialogAnswers.push_back(seedText);
     }
     for (const Click& c : clicks) Script.events.push_back(ClickAt(c.x, c.y));
+    if (about) Script.events.push_back(MenuCommand(MENU_ABOUT));
     const int exitCode = RunScriptedGame();
     if (exitCode != 0 || Script.titles.empty()) {
         std::fprintf(stderr, "render-board: the game ended with exit code %d\n", exitCode);
