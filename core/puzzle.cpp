@@ -16,6 +16,17 @@ constexpr std::int32_t Step(std::int32_t s) {
     return s;
 }
 
+// A direction drawn for a new link: where it leads, the parent's arm and the arm the neighbour
+// gets back. Indexed by the low two bits of the draw: up, right, down, left.
+struct Direction {
+    int dx, dy;
+    CellValue arm, back;
+};
+constexpr Direction DIRECTIONS[4] = {{0, -1, ARM_UP, ARM_DOWN},
+                                     {1, 0, ARM_RIGHT, ARM_LEFT},
+                                     {0, 1, ARM_DOWN, ARM_UP},
+                                     {-1, 0, ARM_LEFT, ARM_RIGHT}};
+
 }  // namespace
 
 std::uint8_t NextRandom(std::int32_t limit) {
@@ -42,24 +53,17 @@ void GeneratePuzzle() {
         const int p = NextRandom(n - 1);
         const int x = ParentList.column[p];
         const int y = ParentList.row[p];
-        const CellValue arm = static_cast<CellValue>(1 << (NextRandom(255) & 3));
-
-        int nx = x, ny = y;
-        CellValue back;
-        bool onBoard;
-        switch (arm) {
-            case ARM_UP: ny = y - 1; back = ARM_DOWN; onBoard = ny >= 0; break;
-            case ARM_DOWN: ny = y + 1; back = ARM_UP; onBoard = ny < BOARD_ROWS; break;
-            case ARM_LEFT: nx = x - 1; back = ARM_RIGHT; onBoard = nx >= 0; break;
-            default: nx = x + 1; back = ARM_LEFT; onBoard = nx < BOARD_COLUMNS; break;
-        }
-        if (!onBoard || Board[ny][nx] != 0) continue;
+        const Direction& d = DIRECTIONS[NextRandom(255) & 3];
+        const int nx = x + d.dx;
+        const int ny = y + d.dy;
+        if (nx < 0 || nx >= BOARD_COLUMNS || ny < 0 || ny >= BOARD_ROWS || Board[ny][nx] != 0)
+            continue;
 
         ParentList.column[n] = static_cast<std::uint8_t>(nx);
         ParentList.row[n] = static_cast<std::uint8_t>(ny);
         ++n;
-        Board[y][x] |= arm;
-        Board[ny][nx] |= back;
+        Board[y][x] |= d.arm;
+        Board[ny][nx] |= d.back;
     }
 }
 
@@ -99,7 +103,8 @@ void FloodFrom(int x, int y) {
         return !(Board[ny][nx] & FLOW_MARK) && (Board[ny][nx] & arm);
     };
     if ((here & ARM_LEFT) && x > 0 && open(x - 1, y, ARM_RIGHT)) FloodFrom(x - 1, y);
-    if ((here & ARM_RIGHT) && x < BOARD_COLUMNS - 1 && open(x + 1, y, ARM_LEFT)) FloodFrom(x + 1, y);
+    if ((here & ARM_RIGHT) && x < BOARD_COLUMNS - 1 && open(x + 1, y, ARM_LEFT))
+        FloodFrom(x + 1, y);
     if ((here & ARM_UP) && y > 0 && open(x, y - 1, ARM_DOWN)) FloodFrom(x, y - 1);
     if ((here & ARM_DOWN) && y < BOARD_ROWS - 1 && open(x, y + 1, ARM_UP)) FloodFrom(x, y + 1);
 }

@@ -6,7 +6,9 @@
 
 std::optional<Image> TileSheet;
 
-void LoadTileSheet() { TileSheet = DecodePng(TileSheetPng, TileSheetPngSize); }
+void LoadTileSheet() {
+    TileSheet = DecodePng(TileSheetPng, TileSheetPngSize);
+}
 
 void DrawBoard() {
     BeginDrawing();

@@ -48,7 +48,9 @@ void HandleBoardClick(int x, int y) {
     }
 }
 
-void ShowAboutBox() { ShowMessageBox("About", ABOUT_TEXT, true); }
+void ShowAboutBox() {
+    ShowMessageBox("About", ABOUT_TEXT, true);
+}
 
 namespace {
 
@@ -58,9 +60,12 @@ void HandleEvent(const Event& event) {
             quitRequested = true;
             break;
         case EventKind::MenuCommand:
-            if (event.menuId == MENU_ABOUT) ShowAboutBox();
-            else if (event.menuId == MENU_QUIT) quitRequested = true;
-            else if (event.menuId == MENU_SEED && !puzzleSolved) PromptForSeed();
+            if (event.menuId == MENU_ABOUT)
+                ShowAboutBox();
+            else if (event.menuId == MENU_QUIT)
+                quitRequested = true;
+            else if (event.menuId == MENU_SEED && !puzzleSolved)
+                PromptForSeed();
             break;
         case EventKind::CanvasLeftClick:
             if (puzzleSolved) {

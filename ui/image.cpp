@@ -36,14 +36,17 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 // An error abandons the decoding without a word: back to the decoder's latest setjmp.
-[[noreturn]] void AbandonDecoding(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void AbandonDecoding(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 }  // namespace
 
 std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, AbandonDecoding, IgnoreWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, AbandonDecoding, IgnoreWarning);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -105,8 +108,10 @@ void BlitImage(Image& target, const Image& image, int x, int y) {
     const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
     for (int row = top; row < bottom; ++row) {
         const std::uint8_t* from =
-            image.pixels.data() + (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
-        std::uint8_t* to = target.pixels.data() + (static_cast<std::size_t>(row) * target.width + left) * 3;
+            image.pixels.data() +
+            (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
+        std::uint8_t* to =
+            target.pixels.data() + (static_cast<std::size_t>(row) * target.width + left) * 3;
         std::memcpy(to, from, rowBytes);
     }
 }

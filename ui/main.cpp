@@ -1,4 +1,6 @@
 // The program's entry point: the game takes no command line and runs until the player quits.
 #include "ui/game.h"
 
-int main() { RunGame(); }
+int main() {
+    RunGame();
+}

@@ -30,7 +30,8 @@ void PromptForSeed() {
     const std::string defaultText = FormatSeedHex(RandomState);
     std::uint32_t seed = 0;
     for (;;) {
-        const std::string answer = ShowInputDialog("Enter seed value", "Please make your input:", defaultText);
+        const std::string answer =
+            ShowInputDialog("Enter seed value", "Please make your input:", defaultText);
         // An empty answer is a cancel: keep the puzzle on the board and the generator as it is.
         if (answer.empty()) return;
         // A seed whose draws can never finish a puzzle would hang the game; ask again instead.

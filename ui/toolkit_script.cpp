@@ -14,12 +14,22 @@ struct ScriptEnded {
 
 }  // namespace
 
-void ResetScript() { Script = ToolkitScript{}; }
+void ResetScript() {
+    Script = ToolkitScript{};
+}
 
-Event ClickAt(int x, int y) { return Event{EventKind::CanvasLeftClick, 0, x, y}; }
-Event MenuCommand(int identifier) { return Event{EventKind::MenuCommand, identifier, 0, 0}; }
-Event CloseRequest() { return Event{EventKind::CloseRequest, 0, 0, 0}; }
-Event OtherEvent() { return Event{EventKind::Other, 0, 0, 0}; }
+Event ClickAt(int x, int y) {
+    return Event{EventKind::CanvasLeftClick, 0, x, y};
+}
+Event MenuCommand(int identifier) {
+    return Event{EventKind::MenuCommand, identifier, 0, 0};
+}
+Event CloseRequest() {
+    return Event{EventKind::CloseRequest, 0, 0, 0};
+}
+Event OtherEvent() {
+    return Event{EventKind::Other, 0, 0, 0};
+}
 
 int RunScriptedGame() {
     try {
@@ -45,14 +55,22 @@ void CreateCanvas(int x, int y, int width, int height) {
     Script.canvas = MakeImage(width, height, 0xFF, 0xFF, 0xFF);
 }
 
-bool CreateMenuBar() { return !Script.menuBarFails; }
-void AddMenuTitle(const std::string& title) { Script.menu.push_back(title); }
+bool CreateMenuBar() {
+    return !Script.menuBarFails;
+}
+void AddMenuTitle(const std::string& title) {
+    Script.menu.push_back(title);
+}
 void AddMenuItem(int identifier, const std::string& text) {
     Script.menu.push_back(std::to_string(identifier) + " " + text);
 }
-void AddMenuSeparator() { Script.menu.push_back("-"); }
+void AddMenuSeparator() {
+    Script.menu.push_back("-");
+}
 
-void SetWindowTitle(const std::string& title) { Script.titles.push_back(title); }
+void SetWindowTitle(const std::string& title) {
+    Script.titles.push_back(title);
+}
 
 Event WaitForEvent() {
     if (Script.events.empty()) {
@@ -79,14 +97,18 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
 
 // Nothing is on a screen here, so a pass draws straight into the canvas; only the count of
 // finished passes tells what a window would have shown.
-void BeginDrawing() { Script.imagesDrawnInLastPass = 0; }
+void BeginDrawing() {
+    Script.imagesDrawnInLastPass = 0;
+}
 
 void DrawImage(const Image& image, int x, int y) {
     BlitImage(Script.canvas, image, x, y);
     ++Script.imagesDrawnInLastPass;
 }
 
-void EndDrawing() { ++Script.drawPasses; }
+void EndDrawing() {
+    ++Script.drawPasses;
+}
 
 void EndProcess(int exitCode) {
     Script.windowOpen = false;

@@ -9,19 +9,22 @@
 #include "ui/game.h"
 
 // True when every square (x, y) of the canvas shows exactly the sheet's tile for cells[y][x].
-inline testing::AssertionResult CanvasShowsCells(const Image& canvas,
-                                                 const CellValue (&cells)[BOARD_ROWS][BOARD_COLUMNS]) {
+inline testing::AssertionResult CanvasShowsCells(
+    const Image& canvas, const CellValue (&cells)[BOARD_ROWS][BOARD_COLUMNS]) {
     if (!TileSheet) return testing::AssertionFailure() << "no tile sheet";
     for (int y = 0; y < BOARD_ROWS; ++y)
         for (int x = 0; x < BOARD_COLUMNS; ++x) {
-            const int tileX = 42 * (cells[y][x] & ARM_MASK), tileY = (cells[y][x] & FLOW_MARK) ? 42 : 0;
+            const int tileX = 42 * (cells[y][x] & ARM_MASK),
+                      tileY = (cells[y][x] & FLOW_MARK) ? 42 : 0;
             for (int j = 0; j < 42; ++j) {
-                const std::uint8_t* want = &TileSheet->pixels[((tileY + j) * TileSheet->width + tileX) * 3];
-                const std::uint8_t* got = &canvas.pixels[((42 * y + j) * canvas.width + 42 * x) * 3];
+                const std::uint8_t* want =
+                    &TileSheet->pixels[((tileY + j) * TileSheet->width + tileX) * 3];
+                const std::uint8_t* got =
+                    &canvas.pixels[((42 * y + j) * canvas.width + 42 * x) * 3];
                 if (std::memcmp(want, got, 42 * 3) != 0)
-                    return testing::AssertionFailure() << "square " << x << "," << y << " row " << j
-                                                       << " differs from tile of cell 0x" << std::hex
-                                                       << int{cells[y][x]};
+                    return testing::AssertionFailure()
+                           << "square " << x << "," << y << " row " << j
+                           << " differs from tile of cell 0x" << std::hex << int{cells[y][x]};
             }
         }
     return testing::AssertionSuccess();
@@ -30,6 +33,7 @@ inline testing::AssertionResult CanvasShowsCells(const Image& canvas,
 // True when the strip below the board is white.
 inline testing::AssertionResult StripIsWhite(const Image& canvas) {
     for (std::size_t i = 504 * 672 * 3; i < canvas.pixels.size(); ++i)
-        if (canvas.pixels[i] != 0xFF) return testing::AssertionFailure() << "byte " << i << " is not white";
+        if (canvas.pixels[i] != 0xFF)
+            return testing::AssertionFailure() << "byte " << i << " is not white";
     return testing::AssertionSuccess();
 }

@@ -13,7 +13,7 @@
 namespace {
 
 class Drawing : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetScript();
         CreateCanvas(0, 0, CANVAS_WIDTH, CANVAS_HEIGHT);
@@ -51,7 +51,8 @@ TEST_F(Drawing, EverySquareShowsTheTileOfItsCellValue) {
     // The green vertical straight comes from the sheet at (210, 42), the red one at (210, 0).
     for (int j = 0; j < 42; ++j)
         for (int i = 0; i < 42; ++i) {
-            ASSERT_EQ(Pixel(Script.canvas, 8 * 42 + i, 6 * 42 + j), Pixel(*TileSheet, 210 + i, 42 + j));
+            ASSERT_EQ(Pixel(Script.canvas, 8 * 42 + i, 6 * 42 + j),
+                      Pixel(*TileSheet, 210 + i, 42 + j));
             ASSERT_EQ(Pixel(Script.canvas, i, j), Pixel(*TileSheet, 210 + i, j));
         }
 }

@@ -1,14 +1,15 @@
 // The game as a player drives it: start-up, clicks, winning and the menus, over scripted events.
+#include "ui/game.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "core/puzzle.h"
-#include "ui/game.h"
-#include "ui/toolkit_script.h"
 #include "canvas_check.h"
+#include "core/puzzle.h"
+#include "ui/toolkit_script.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ TEST(StartUp, OpensTheWindowAndShowsTheFirstPuzzle) {
     EXPECT_EQ(Script.innerWidth, 672);
     EXPECT_EQ(Script.innerHeight, 544);
     EXPECT_EQ(Script.titles, std::vector<std::string>{"Wendrel.09 seed:$3039"});
-    EXPECT_EQ(Script.menu, (std::vector<std::string>{"Game", "1 Seed...", "-", "0 Quit", "?",
-                                                     "2 About..."}));
+    EXPECT_EQ(Script.menu,
+              (std::vector<std::string>{"Game", "1 Seed...", "-", "0 Quit", "?", "2 About..."}));
     EXPECT_EQ(Script.canvasX, 0);
     EXPECT_EQ(Script.canvasY, 0);
     EXPECT_EQ(Script.canvas.width, 672);
@@ -188,8 +189,9 @@ TEST(About, ShowsTheCreditsWithTheIcon) {
 
 TEST(FormatSeedHex, WritesTheLow32BitsInCapitalsWithoutLeadingZeros) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {12345, "3039"},      {-1, "FFFFFFFF"}, {INT32_MIN, "80000000"},
-        {0, "0"},             {0xABCD, "ABCD"}, {static_cast<std::int32_t>(0x963AE8AC), "963AE8AC"},
+        {12345, "3039"},         {-1, "FFFFFFFF"},
+        {INT32_MIN, "80000000"}, {0, "0"},
+        {0xABCD, "ABCD"},        {static_cast<std::int32_t>(0x963AE8AC), "963AE8AC"},
         {0x7FFFFFFF, "7FFFFFFF"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatSeedHex(value), text) << value;
 }

@@ -78,7 +78,8 @@ TEST(SeedDialog, TheFirstSeedRebuildsTheFirstPuzzle) {
     Script.events = {MenuCommand(MENU_SEED)};
     Script.dialogAnswers = {"3039"};
     ASSERT_EQ(RunScriptedGame(), 0);
-    EXPECT_EQ(Script.titles, (std::vector<std::string>{"Wendrel.09 seed:$3039", "Wendrel.09 seed:$3039"}));
+    EXPECT_EQ(Script.titles,
+              (std::vector<std::string>{"Wendrel.09 seed:$3039", "Wendrel.09 seed:$3039"}));
     EXPECT_EQ(Script.boxes.size(), 0u);
     EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC));
 }
