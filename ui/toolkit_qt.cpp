@@ -1,4 +1,6 @@
 // The Linux window-system back-end: the game's window, canvas, menus and boxes on Qt 6 Widgets.
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -17,8 +19,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -39,16 +39,22 @@ constexpr int MENU_BAR_HEIGHT = 20;
 // Everything the window system reports and the game has not taken yet, oldest first.
 std::deque<Event> pendingEvents;
 
-void Report(const Event& event) { pendingEvents.push_back(event); }
+void Report(const Event& event) {
+    pendingEvents.push_back(event);
+}
 
-void ReportOther() { Report(Event{}); }
+void ReportOther() {
+    Report(Event{});
+}
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Qt reads '&' in menu texts as a mnemonic marker; the game's texts are meant literally.
-QString MenuText(const std::string& text) { return FromUtf8(text).replace('&', "&&"); }
+QString MenuText(const std::string& text) {
+    return FromUtf8(text).replace('&', "&&");
+}
 
 // Qt reads "[*]" in window titles as the unsaved-changes marker; doubled, it shows as written.
 QString WindowTitle(const std::string& text) {
@@ -85,7 +91,7 @@ QSize Grown(QSize size, const QMargins& m) {
 
 // The canvas: an off-screen 24-bit picture that the game draws into and the window shows.
 class Canvas : public QWidget {
-public:
+  public:
     Canvas(QWidget* parent, int width, int height)
         : QWidget(parent), picture_(width, height, QImage::Format_RGB888) {
         picture_.fill(Qt::white);
@@ -106,7 +112,8 @@ public:
         const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
         for (int row = top; row < bottom; ++row) {
             const std::uint8_t* from =
-                image.pixels.data() + (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
+                image.pixels.data() +
+                (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
             std::uint8_t* to = picture_.scanLine(row) + static_cast<std::size_t>(left) * 3;
             if (std::memcmp(to, from, rowBytes) == 0) continue;
             std::memcpy(to, from, rowBytes);
@@ -123,7 +130,7 @@ public:
         changed_ = QRect();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.drawImage(event->rect().topLeft(), picture_, event->rect());
@@ -156,7 +163,7 @@ protected:
             ReportOther();
     }
 
-private:
+  private:
     QImage picture_;
     QRect changed_;  // the part of the picture not yet on screen
     bool leftPressed_ = false;
@@ -164,7 +171,7 @@ private:
 
 // The main window: its close box asks the game instead of closing the window.
 class MainWindow : public QWidget {
-public:
+  public:
     MainWindow(int innerWidth, int innerHeight)
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -188,7 +195,7 @@ public:
         client_.setGeometry(0, MENU_BAR_HEIGHT, width(), height() - MENU_BAR_HEIGHT);
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         Report(Event{EventKind::CloseRequest});
@@ -205,7 +212,7 @@ protected:
         CentreOnScreen(this, Grown(size(), frame), QPoint());
     }
 
-private:
+  private:
     QWidget client_;
     bool centredWithFrame_ = false;
 };
@@ -213,10 +220,10 @@ private:
 // A text field that never selects its text on getting the focus, so the caret stays where it
 // was put: after the last character of the default text.
 class SeedField : public QLineEdit {
-public:
+  public:
     using QLineEdit::QLineEdit;
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override {
         QLineEdit::focusInEvent(event);
         if (hasSelectedText()) deselect();
@@ -225,7 +232,7 @@ protected:
 
 // The one-line input dialog: a prompt, a text field and an OK button at fixed places.
 class InputDialog : public QDialog {
-public:
+  public:
     InputDialog(QWidget* owner, const std::string& title, const std::string& prompt,
                 const std::string& defaultText)
         : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -276,7 +283,7 @@ public:
 
     std::string Text() const { return field_.text().toStdString(); }
 
-protected:
+  protected:
     // The dialog's frame may differ from the main window's; once the real one is known the
     // inside is resized so that the outer size stays as asked.
     void moveEvent(QMoveEvent* event) override {
@@ -288,7 +295,7 @@ protected:
         }
     }
 
-private:
+  private:
     void FitFrame(QMargins frame) {
         const QSize inner(std::max(1, outer_.width() - frame.left() - frame.right()),
                           std::max(1, outer_.height() - frame.top() - frame.bottom()));
@@ -396,8 +403,9 @@ void AddMenuTitle(const std::string& title) {
 void AddMenuItem(int identifier, const std::string& text) {
     if (!latestMenu) return;
     QAction* item = latestMenu->addAction(MenuText(text));
-    QObject::connect(item, &QAction::triggered,
-                     [identifier] { Report(Event{EventKind::MenuCommand, identifier}); });
+    QObject::connect(item, &QAction::triggered, [identifier] {
+        Report(Event{EventKind::MenuCommand, identifier});
+    });
 }
 
 void AddMenuSeparator() {
