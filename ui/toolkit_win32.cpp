@@ -3,9 +3,13 @@
 // Everything runs on the game's one thread. The window procedures only turn messages into
 // events, queued until WaitForEvent hands them to the game; boxes and the seed dialog run
 // their own message loops, during which the game takes no event.
+
+// windows.h first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
-#include <windowsx.h>
 #include <commctrl.h>
+#include <windowsx.h>
+// clang-format on
 
 #include <algorithm>
 #include <climits>
@@ -316,8 +320,8 @@ void CreateCanvas(int x, int y, int width, int height) {
     canvasHeight = height;
     canvasStride = (width * 3 + 3) & ~3;
     std::memset(canvasBits, 0xFF, static_cast<std::size_t>(canvasStride) * height);  // white
-    canvasWindow = CreateWindowExW(0, CANVAS_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, width,
-                                   height, mainWindow, nullptr, instance, nullptr);
+    canvasWindow = CreateWindowExW(0, CANVAS_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, width, height,
+                                   mainWindow, nullptr, instance, nullptr);
 }
 
 bool CreateMenuBar() {
@@ -437,16 +441,15 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
         GetSystemMetrics(SM_CYSCREEN) / 2 - 65, 300, 130, owner, nullptr, instance, nullptr);
     if (dialog.window != nullptr) {
         openInput = &dialog;
-        HWND label = CreateWindowExW(0, L"STATIC", Widen(prompt).c_str(),
-                                     WS_CHILD | WS_VISIBLE | SS_SIMPLE, 10, 10, 280, 22,
-                                     dialog.window, nullptr, instance, nullptr);
+        HWND label =
+            CreateWindowExW(0, L"STATIC", Widen(prompt).c_str(), WS_CHILD | WS_VISIBLE | SS_SIMPLE,
+                            10, 10, 280, 22, dialog.window, nullptr, instance, nullptr);
         dialog.field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Widen(defaultText).c_str(),
                                        WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 32, 275, 21,
                                        dialog.window, nullptr, instance, nullptr);
-        HWND button = CreateWindowExW(0, L"BUTTON", L"OK",
-                                      WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 110, 67, 80, 25,
-                                      dialog.window, reinterpret_cast<HMENU>(IDOK), instance,
-                                      nullptr);
+        HWND button = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
+                                      110, 67, 80, 25, dialog.window, reinterpret_cast<HMENU>(IDOK),
+                                      instance, nullptr);
         if (label == nullptr || dialog.field == nullptr || button == nullptr) {
             CancelInput(dialog);
         } else {
@@ -511,7 +514,8 @@ void DrawImage(const Image& image, int x, int y) {
     // Clip in 64 bits, so that no position the game passes can overflow.
     const long long left = std::max<long long>(0, x);
     const long long top = std::max<long long>(0, y);
-    const long long right = std::min<long long>(canvasWidth, static_cast<long long>(x) + image.width);
+    const long long right =
+        std::min<long long>(canvasWidth, static_cast<long long>(x) + image.width);
     const long long bottom =
         std::min<long long>(canvasHeight, static_cast<long long>(y) + image.height);
     for (long long row = top; row < bottom; ++row) {
