@@ -8,8 +8,8 @@
 
 const char* const ABOUT_TEXT =
     "Wendrel.09\n"
-    "Turn the pipes until every square is connected to the source.\n"
-    "Built with libpng and zlib, on Qt 6 on Linux and the Windows API on Windows.";
+    "Turn the pipes until every square joins the source.\n"
+    "Built on libpng and zlib, with Qt 6 or the Windows API.";
 
 bool puzzleSolved = false;
 bool quitRequested = false;

@@ -341,6 +341,13 @@ bool DisplayAvailable() {
     return reachable;
 }
 
+// The game reports nothing but the win; Qt's own notes about its environment (a missing
+// runtime directory, say) are dropped. Real failures still reach standard error.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
     QPixmap pixmap;
     pixmap.loadFromData(png, static_cast<uint>(size), "PNG");
@@ -356,6 +363,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         static int argc = 1;
         static char name[] = "wendrel09";
         static char* argv[] = {name, nullptr};
+        qInstallMessageHandler(QuietQtNotes);
         QGuiApplication::setDesktopFileName(QStringLiteral("wendrel09"));
         application = new QApplication(argc, argv);
         const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);
