@@ -7,10 +7,10 @@ event, which the server sends only when it delivers the release to the window un
 pointer. The next warp therefore never overtakes a click. Plain X11 protocol over the
 display's local socket; no library needed."""
 
-import socket
 import struct
 
 from xsession import HarnessError
+from xwire import XConnection, pad
 
 WARP_POINTER, QUERY_EXTENSION, GET_INPUT_FOCUS = 41, 98, 43
 XTEST_FAKE_INPUT = 2
@@ -21,23 +21,9 @@ BUTTON_PRESS, BUTTON_RELEASE = 4, 5
 GENERIC_EVENT = 35
 
 
-def _pad(n):
-    return (4 - n % 4) % 4
-
-
-class ClickSender:
+class ClickSender(XConnection):
     def __init__(self, display_name):
-        number = display_name.lstrip(":").split(".")[0]
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(f"/tmp/.X11-unix/X{number}")
-        self.sock.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
-        head = self._read(8)
-        if head[0] != 1:
-            raise HarnessError("the X server refused the connection")
-        body = self._read(struct.unpack_from("<H", head, 6)[0] * 4)
-        vendor_length = struct.unpack_from("<H", body, 16)[0]
-        screen = 32 + vendor_length + _pad(vendor_length) + 8 * body[21]
-        self.root = struct.unpack_from("<I", body, screen)[0]
+        super().__init__(display_name)
         self.xtest = self._extension(b"XTEST")
         self.xinput = self._extension(b"XInputExtension")
         self._request(struct.pack("<BBHHH", self.xinput, XI_QUERY_VERSION, 2, 2, 2), reply=True)
@@ -45,22 +31,13 @@ class ClickSender:
         self._request(struct.pack("<BBHIHxx", self.xinput, XI_SELECT_EVENTS, 3 + len(mask) // 4, self.root, 1) + mask)
         self.sync()
 
-    def _read(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise HarnessError("the X server closed the connection")
-            data += chunk
-        return data
-
     def _next(self):
         """The next reply or event; an error from the server fails."""
-        packet = self._read(32)
+        packet = self.read(32)
         if packet[0] == 0:
             raise HarnessError(f"X error {packet[1]} (request {packet[10]}.{struct.unpack_from('<H', packet, 8)[0]})")
         if packet[0] == 1 or (packet[0] & 0x7F) == GENERIC_EVENT:
-            packet += self._read(struct.unpack_from("<I", packet, 4)[0] * 4)
+            packet += self.read(struct.unpack_from("<I", packet, 4)[0] * 4)
         return packet
 
     def _request(self, data, reply=False):
@@ -72,9 +49,9 @@ class ClickSender:
                     return packet
 
     def _extension(self, name):
-        length = 2 + (len(name) + _pad(len(name))) // 4
+        length = 2 + (len(name) + pad(len(name))) // 4
         reply = self._request(struct.pack("<BxHHxx", QUERY_EXTENSION, length, len(name)) + name
-                              + b"\0" * _pad(len(name)), reply=True)
+                              + b"\0" * pad(len(name)), reply=True)
         if not reply[8]:
             raise HarnessError(f"the X server lacks the {name.decode()} extension")
         return reply[9]
@@ -96,6 +73,3 @@ class ClickSender:
             if (packet[0] & 0x7F) == GENERIC_EVENT and packet[1] == self.xinput \
                     and struct.unpack_from("<H", packet, 8)[0] == XI_RAW_BUTTON_RELEASE:
                 return
-
-    def close(self):
-        self.sock.close()
