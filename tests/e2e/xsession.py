@@ -200,10 +200,12 @@ class VirtualDisplay:
         return open(self.log_dir / name, "ab")
 
     def start(self):
+        # Only the socket file in this machine's /tmp: the abstract local socket is shared by
+        # every chroot and container on the host, where another test's clients could reach it.
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.width}x{self.height}x24",
-             "-nolisten", "tcp", "-noreset", *self.server_options],
+             "-nolisten", "tcp", "-nolisten", "local", "-noreset", *self.server_options],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log("xvfb.log"),
             stderr=subprocess.STDOUT, start_new_session=True)
         os.close(write_end)
