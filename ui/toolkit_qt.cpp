@@ -2,6 +2,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFontDatabase>
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -445,6 +447,14 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool with
     else
         box.setIcon(QMessageBox::NoIcon);
     box.setWindowModality(Qt::ApplicationModal);
+    // Ctrl+C copies the box's caption and text, laid out as Windows message boxes copy theirs,
+    // so that what the game said can be pasted elsewhere.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, [&] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + "\n" + rule + box.text() +
+                                              "\n" + rule + "OK\n" + rule);
+    });
     box.exec();
 }
 
