@@ -1,5 +1,5 @@
 // The program's entry point: the game takes no command line and runs until the player quits.
-#include "ui/game.h"
+#include "game/game.h"
 
 int main() {
     RunGame();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/puzzle.h"
-#include "ui/game.h"
+#include "game/game.h"
 
 // True when every square (x, y) of the canvas shows exactly the sheet's tile for cells[y][x].
 inline testing::AssertionResult CanvasShowsCells(

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/image.h"
+#include "game/image.h"
 
 inline constexpr const char* GAME_TITLE = "Wendrel.09";
 inline constexpr int TILE_SIZE = 42;

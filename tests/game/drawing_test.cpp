@@ -6,9 +6,9 @@
 
 #include "canvas_check.h"
 #include "core/puzzle.h"
-#include "ui/assets.h"
-#include "ui/game.h"
-#include "ui/toolkit_script.h"
+#include "game/assets.h"
+#include "game/game.h"
+#include "platform/script/toolkit_script.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // RGB images: filling, copying rectangles, blitting, and decoding PNG bytes with libpng.
-#include "ui/image.h"
+#include "game/image.h"
 
 #include <png.h>
 

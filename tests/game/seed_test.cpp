@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/puzzle.h"
-#include "ui/game.h"
-#include "ui/toolkit_script.h"
+#include "game/game.h"
+#include "platform/script/toolkit_script.h"
 
 namespace {
 

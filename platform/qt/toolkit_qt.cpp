@@ -29,8 +29,8 @@
 #include <deque>
 #include <string_view>
 
-#include "ui/assets.h"
-#include "ui/toolkit.h"
+#include "game/assets.h"
+#include "game/toolkit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The headless back-end: plays a script of events and records what the game shows.
-#include "ui/toolkit_script.h"
+#include "platform/script/toolkit_script.h"
 
-#include "ui/game.h"
+#include "game/game.h"
 
 ToolkitScript Script;
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/image.h"
+#include "game/image.h"
 
 enum class EventKind {
     CloseRequest,     // the close box, Alt+F4 or the system menu's Close

@@ -1,10 +1,10 @@
 // Start-up, the event loop, new puzzles, board clicks, the win and the About box.
-#include "ui/game.h"
+#include "game/game.h"
 
 #include <cstdio>
 
 #include "core/puzzle.h"
-#include "ui/toolkit.h"
+#include "game/toolkit.h"
 
 const char* const ABOUT_TEXT =
     "Wendrel.09\n"

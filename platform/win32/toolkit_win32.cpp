@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit.h"
+#include "game/toolkit.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "core/puzzle.h"
-#include "ui/game.h"
-#include "ui/toolkit.h"
+#include "game/game.h"
+#include "game/toolkit.h"
 
 namespace {
 

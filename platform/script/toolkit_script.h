@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/toolkit.h"
+#include "game/toolkit.h"
 
 // What a modal box showed, with the canvas as it was on screen when the box opened.
 struct ShownBox {

@@ -1,8 +1,8 @@
 // The tile sheet and the drawing of the board onto the canvas.
 #include "core/puzzle.h"
-#include "ui/assets.h"
-#include "ui/game.h"
-#include "ui/toolkit.h"
+#include "game/assets.h"
+#include "game/game.h"
+#include "game/toolkit.h"
 
 std::optional<Image> TileSheet;
 

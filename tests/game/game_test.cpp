@@ -1,5 +1,5 @@
 // The game as a player drives it: start-up, clicks, winning and the menus, over scripted events.
-#include "ui/game.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "canvas_check.h"
 #include "core/puzzle.h"
-#include "ui/toolkit_script.h"
+#include "platform/script/toolkit_script.h"
 
 namespace {
 
