@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "asset_files.h"
 
@@ -101,21 +103,23 @@ TEST_P(EachIconImage, PngCopyHoldsTheSamePixels) {
             ASSERT_EQ(png.At(x, y), IcoPixel(body, image, x, y)) << "(" << x << ", " << y << ")";
 }
 
-TEST_P(EachIconImage, ShowsAGreenHookAndARedEndOnBlack) {
-    // Count the clearly green and clearly red pixels in each quarter of the picture: the hook
-    // runs across the top and down the right, the red piece sits at the lower left.
-    const int half = image.width / 2;
+// What every size of the icon shows: the green hook across the top and down the right, the
+// red piece at the lower left, on black. Counts the clearly green and clearly red pixels in
+// each quarter of the picture; pixel(x, y) gives 0xRRGGBB.
+template <typename Pixel>
+void ExpectHookAndRedEnd(int size, Pixel pixel) {
+    const int half = size / 2;
     int green[2][2] = {}, red[2][2] = {};
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t c = IcoPixel(body, image, x, y);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t c = pixel(x, y);
             const int r = c >> 16, g = (c >> 8) & 0xFF;
             if (g > r + 40) ++green[y / half][x / half];
             if (r > g + 40) ++red[y / half][x / half];
         }
-    const int last = image.width - 1;
+    const int last = size - 1;
     for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
-        EXPECT_EQ(IcoPixel(body, image, x, y), 0u) << "corner (" << x << ", " << y << ")";
+        EXPECT_EQ(pixel(x, y), 0u) << "corner (" << x << ", " << y << ")";
     EXPECT_GT(green[0][0], 0) << "short leg and bend at the upper left";
     EXPECT_GT(green[0][1], 0) << "run across the top";
     EXPECT_GT(green[1][1], 0) << "long leg down the right";
@@ -124,10 +128,41 @@ TEST_P(EachIconImage, ShowsAGreenHookAndARedEndOnBlack) {
     EXPECT_EQ(red[0][0] + red[0][1] + red[1][1], 0) << "red only at the lower left";
 }
 
+TEST_P(EachIconImage, ShowsAGreenHookAndARedEndOnBlack) {
+    ExpectHookAndRedEnd(image.width, [&](int x, int y) { return IcoPixel(body, image, x, y); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, EachIconImage, testing::Values(0, 1),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == 0 ? "Size32" : "Size16";
                          });
+
+// The desktop's larger copies are drawn at their own size, not scaled up from 32 pixels: each
+// shows the same picture, and its edges are smoothed, so it holds many more distinct colours
+// than a blown-up 32-pixel icon could.
+TEST(DesktopIcon, EachLargerSizeIsDrawnAtItsOwnScale) {
+    const RgbImage icon32 = DecodeRgbPng(ReadFile(AssetPath("icon-32.png")));
+    ASSERT_EQ(icon32.error, "");
+    std::vector<std::uint32_t> colours32;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) colours32.push_back(icon32.At(x, y));
+    std::sort(colours32.begin(), colours32.end());
+    const auto distinct32 = std::unique(colours32.begin(), colours32.end()) - colours32.begin();
+    for (const int size : {48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const RgbImage png =
+            DecodeRgbPng(ReadFile(AssetPath("icon-" + std::to_string(size) + ".png")));
+        ASSERT_EQ(png.error, "");
+        ASSERT_EQ(png.width, size);
+        ASSERT_EQ(png.height, size);
+        ExpectHookAndRedEnd(size, [&](int x, int y) { return png.At(x, y); });
+        std::vector<std::uint32_t> colours;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) colours.push_back(png.At(x, y));
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), distinct32);
+    }
+}
 
 }  // namespace
 }  // namespace assets_test

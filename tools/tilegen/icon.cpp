@@ -20,9 +20,12 @@ struct Layout {
     double redY, redEnd;         // the red piece: its axis and its open right end
 };
 
+// The 32-pixel drawing is the original; 64, 128 and 256 are it at two, four and eight times
+// the scale, and 48 rounds its one and a half times to whole pixels.
 constexpr Layout LAYOUTS[] = {
-    {32, 4, 7, 7, 25, 15, 25, 23, 15},
-    {16, 2, 4, 4, 12, 8, 12, 12, 8},
+    {16, 2, 4, 4, 12, 8, 12, 12, 8},         {32, 4, 7, 7, 25, 15, 25, 23, 15},
+    {48, 6, 10, 10, 38, 22, 38, 34, 22},     {64, 8, 14, 14, 50, 30, 50, 46, 30},
+    {128, 16, 28, 28, 100, 60, 100, 92, 60}, {256, 32, 56, 56, 200, 120, 200, 184, 120},
 };
 
 // Samples per pixel along each axis, for edges smoothed against the background.
@@ -60,7 +63,8 @@ Picture DrawIcon(int size) {
     const Layout* layout = nullptr;
     for (const Layout& l : LAYOUTS)
         if (l.size == size) layout = &l;
-    if (!layout) throw std::invalid_argument("the icon comes in 32 and 16 pixels only");
+    if (!layout)
+        throw std::invalid_argument("the icon comes in 16, 32, 48, 64, 128 and 256 pixels only");
     const Pipe pipes[] = {Hook(*layout), RedEnd(*layout)};
 
     Picture picture(size, size);

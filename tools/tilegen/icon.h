@@ -5,7 +5,11 @@
 
 namespace tilegen {
 
-// The icon drawn at 32 x 32 or 16 x 16 pixels.
+// The sizes the icon is drawn in: 16 and 32 for the game's own windows, all of them for the
+// desktop's icon theme.
+inline constexpr int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
+
+// The icon drawn at one of the sizes in ICON_SIZES, square.
 Picture DrawIcon(int size);
 
 }  // namespace tilegen

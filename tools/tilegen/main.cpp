@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "tools/tilegen/files.h"
 #include "tools/tilegen/icon.h"
@@ -15,17 +16,22 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     try {
-        const Picture icon32 = DrawIcon(32), icon16 = DrawIcon(16);
-        const struct {
-            const char* name;
+        struct File {
+            std::string name;
             Bytes bytes;
-        } files[] = {
+        };
+        const Picture icon32 = DrawIcon(32), icon16 = DrawIcon(16);
+        std::vector<File> files = {
             {"tiles.png", EncodePng(DrawTileSheet(), true)},
             {"icon.ico", EncodeIco({icon32, icon16})},
-            {"icon-32.png", EncodePng(icon32, false)},
-            {"icon-16.png", EncodePng(icon16, false)},
         };
-        for (const auto& file : files) {
+        // The game's windows use the 16 and 32 pixel copies; the desktop's icon theme takes
+        // every size, each drawn at its own scale.
+        for (const int size : ICON_SIZES) {
+            const Picture icon = size == 32 ? icon32 : size == 16 ? icon16 : DrawIcon(size);
+            files.push_back({"icon-" + std::to_string(size) + ".png", EncodePng(icon, false)});
+        }
+        for (const File& file : files) {
             const std::string path = dir + "/" + file.name;
             if (!WriteFile(path, file.bytes)) {
                 std::fprintf(stderr, "tilegen: cannot write %s\n", path.c_str());
