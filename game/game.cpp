@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/puzzle.h"
+#include "game/seed_text.h"
 #include "game/toolkit.h"
 
 const char* const ABOUT_TEXT =
@@ -13,17 +14,6 @@ const char* const ABOUT_TEXT =
 
 bool puzzleSolved = false;
 bool quitRequested = false;
-
-std::string FormatSeedHex(std::int32_t value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::uint32_t bits = static_cast<std::uint32_t>(value);
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[bits & 0xF]);
-        bits >>= 4;
-    } while (bits != 0);
-    return text;
-}
 
 void NewPuzzle() {
     SetWindowTitle(std::string(GAME_TITLE) + " seed:$" + FormatSeedHex(RandomState));

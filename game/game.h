@@ -31,7 +31,6 @@ extern std::optional<Image> TileSheet;
 [[noreturn]] void RunGame();
 
 void NewPuzzle();
-std::string FormatSeedHex(std::int32_t value);
 void HandleBoardClick(int x, int y);
 void ShowAboutBox();
 
@@ -39,5 +38,3 @@ void LoadTileSheet();
 void DrawBoard();
 
 void PromptForSeed();
-// Valid when every character is a hexadecimal digit (either case); keeps the low 32 bits.
-bool ParseHexSeed(const std::string& text, std::uint32_t& value);

@@ -3,7 +3,6 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -102,16 +101,11 @@ std::optional<Image> CopyImageRect(const Image& source, int x, int y, int width,
 }
 
 void BlitImage(Image& target, const Image& image, int x, int y) {
-    const int left = std::max(x, 0), right = std::min(x + image.width, target.width);
-    const int top = std::max(y, 0), bottom = std::min(y + image.height, target.height);
-    if (left >= right || top >= bottom) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
-    for (int row = top; row < bottom; ++row) {
-        const std::uint8_t* from =
-            image.pixels.data() +
-            (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
-        std::uint8_t* to =
-            target.pixels.data() + (static_cast<std::size_t>(row) * target.width + left) * 3;
-        std::memcpy(to, from, rowBytes);
-    }
+    ForEachClippedRow(image, x, y, target.width, target.height,
+                      [&](int left, int row, const std::uint8_t* from, int count) {
+                          std::uint8_t* to =
+                              target.pixels.data() +
+                              (static_cast<std::size_t>(row) * target.width + left) * 3;
+                          std::memcpy(to, from, static_cast<std::size_t>(count) * 3);
+                      });
 }

@@ -2,12 +2,16 @@
 //
 // The game calls these procedures from its single thread. Each back-end (Qt on Linux, Win32 on
 // Windows, a scripted one in the tests) implements all of them; docs/architecture.md says who
-// calls each one and what the game relies on.
+// calls each one and what the game relies on. A back-end sees only this header and what it
+// includes: the images (game/image.h), and the menu bar height, the input dialog's layout and
+// the application icon (game/toolkit_look.h). The game never passes the icon: each back-end
+// shows it on the main window, the input dialog and the About box by itself.
 #pragma once
 
 #include <string>
 
 #include "game/image.h"
+#include "game/toolkit_look.h"
 
 enum class EventKind {
     CloseRequest,     // the close box, Alt+F4 or the system menu's Close
@@ -26,14 +30,16 @@ struct Event {
 // Opens and shows the fixed-size main window (caption, close box, minimise box, the application
 // icon, button-face background), sized for a client area of innerWidth x innerHeight without a
 // menu bar and centred on the primary screen, never above or left of its edge. False when the
-// window cannot be opened (on Linux: no display); nothing else may be called then.
+// window cannot be opened (on Linux: no display); then EndProcess is the only call left. There
+// is one main window: a second call opens nothing and returns false.
 bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight);
 
 // Creates the canvas: a borderless child of the main window at (x, y) showing an off-screen
 // 24-bit image that starts white and repaints itself whenever it is uncovered.
 void CreateCanvas(int x, int y, int width, int height);
 
-// Creates the (empty) menu bar; false when it cannot be created. The bar is attached as soon
+// Creates the (empty) menu bar; false when it cannot be created, when there is no main window,
+// and for a second call, which leaves the bar there is as it was. The bar is attached as soon
 // as its first title is added, without changing the window's outer size.
 bool CreateMenuBar();
 void AddMenuTitle(const std::string& title);                // starts a new drop-down menu

@@ -19,6 +19,8 @@
 
 #include "core/puzzle.h"
 #include "game/game.h"
+#include "game/seed_text.h"
+#include "headless/headless_game.h"
 #include "platform/script/toolkit_script.h"
 
 namespace {
@@ -34,22 +36,6 @@ bool ParseClick(const std::string& text, Click& click) {
     int consumed = 0;
     if (std::sscanf(text.c_str(), "%d,%d%n", &click.x, &click.y, &consumed) != 2) return false;
     return consumed == static_cast<int>(text.size());
-}
-
-// One click in the middle of a square for every quarter turn that undoes its scrambling.
-std::vector<Click> SolvingClicks(std::int32_t seed) {
-    RandomState = seed;
-    GeneratePuzzle();
-    std::uint8_t turns[BOARD_ROWS][BOARD_COLUMNS] = {};
-    ScrambleBoard(turns);
-    std::vector<Click> clicks;
-    for (int y = 0; y < BOARD_ROWS; ++y) {
-        for (int x = 0; x < BOARD_COLUMNS; ++x) {
-            for (int k = 0; k < (4 - turns[y][x] % 4) % 4; ++k)
-                clicks.push_back({x * TILE_SIZE + TILE_SIZE / 2, y * TILE_SIZE + TILE_SIZE / 2});
-        }
-    }
-    return clicks;
 }
 
 bool WritePng(const Image& image, const std::string& path) {
@@ -90,7 +76,7 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string seedText;
     std::string outPath;
-    std::vector<Click> clicks;
+    std::vector<Event> clicks;
     bool solve = false;
     bool printSolution = false;
     bool about = false;
@@ -108,7 +94,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--clicks") {
             Click click;
             while (i + 1 < argc && ParseClick(argv[i + 1], click)) {
-                clicks.push_back(click);
+                clicks.push_back(ClickAt(click.x, click.y));
                 ++i;
             }
         } else if (arg == "--clicks-file" && i + 1 < argc) {
@@ -124,7 +110,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "render-board: not a click X,Y: %s\n", word.c_str());
                     return EXIT_USAGE;
                 }
-                clicks.push_back(click);
+                clicks.push_back(ClickAt(click.x, click.y));
             }
         } else if (seedText.empty() && !arg.empty() && arg[0] != '-') {
             seedText = arg;
@@ -145,9 +131,9 @@ int main(int argc, char** argv) {
     }
 
     if (printSolution || solve) {
-        const std::vector<Click> solution = SolvingClicks(seed);
+        const std::vector<Event> solution = SolvingClicks(seed);
         if (printSolution) {
-            for (const Click& c : solution) std::printf("%d,%d\n", c.x, c.y);
+            for (const Event& c : solution) std::printf("%d,%d\n", c.x, c.y);
             return 0;
         }
         clicks.insert(clicks.begin(), solution.begin(), solution.end());
@@ -158,7 +144,7 @@ int main(int argc, char** argv) {
         Script.events.push_back(MenuCommand(MENU_SEED));
         Script.dialogAnswers.push_back(seedText);
     }
-    for (const Click& c : clicks) Script.events.push_back(ClickAt(c.x, c.y));
+    Script.events.insert(Script.events.end(), clicks.begin(), clicks.end());
     if (about) Script.events.push_back(MenuCommand(MENU_ABOUT));
     const int exitCode = RunScriptedGame();
     if (exitCode != 0 || Script.titles.empty()) {

@@ -29,14 +29,9 @@
 #include <deque>
 #include <string_view>
 
-#include "game/assets.h"
 #include "game/toolkit.h"
 
 namespace {
-
-// A one-line menu bar is this high, so the 544-pixel client area keeps exactly the 524-pixel
-// canvas below it.
-constexpr int MENU_BAR_HEIGHT = 20;
 
 // Everything the window system reports and the game has not taken yet, oldest first.
 std::deque<Event> pendingEvents;
@@ -87,6 +82,10 @@ bool HasFrame(const QMargins& m) {
     return m.left() != 0 || m.top() != 0 || m.right() != 0 || m.bottom() != 0;
 }
 
+void SetGeometry(QWidget& widget, const LayoutRect& r) {
+    widget.setGeometry(r.x, r.y, r.width, r.height);
+}
+
 QSize Grown(QSize size, const QMargins& m) {
     return QSize(size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom());
 }
@@ -103,24 +102,15 @@ class Canvas : public QWidget {
 
     // Copies an RGB image into the picture at (x, y), clipped; nothing shows until Show().
     void Draw(const Image& image, int x, int y) {
-        const std::size_t needed =
-            static_cast<std::size_t>(std::max(image.width, 0)) * std::max(image.height, 0) * 3;
-        if (image.width <= 0 || image.height <= 0 || image.pixels.size() < needed) return;
-        const int left = std::max(x, 0);
-        const int top = std::max(y, 0);
-        const int right = std::min(x + image.width, picture_.width());
-        const int bottom = std::min(y + image.height, picture_.height());
-        if (left >= right || top >= bottom) return;
-        const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
-        for (int row = top; row < bottom; ++row) {
-            const std::uint8_t* from =
-                image.pixels.data() +
-                (static_cast<std::size_t>(row - y) * image.width + (left - x)) * 3;
-            std::uint8_t* to = picture_.scanLine(row) + static_cast<std::size_t>(left) * 3;
-            if (std::memcmp(to, from, rowBytes) == 0) continue;
-            std::memcpy(to, from, rowBytes);
-            changed_ |= QRect(left, row, right - left, 1);
-        }
+        ForEachClippedRow(image, x, y, picture_.width(), picture_.height(),
+                          [&](int left, int row, const std::uint8_t* from, int count) {
+                              std::uint8_t* to =
+                                  picture_.scanLine(row) + static_cast<std::size_t>(left) * 3;
+                              const std::size_t rowBytes = static_cast<std::size_t>(count) * 3;
+                              if (std::memcmp(to, from, rowBytes) == 0) return;
+                              std::memcpy(to, from, rowBytes);
+                              changed_ |= QRect(left, row, count, 1);
+                          });
     }
 
     // Puts what changed on screen now rather than at the next turn of the event loop. The game
@@ -254,17 +244,17 @@ class InputDialog : public QDialog {
         prompt_.setTextFormat(Qt::PlainText);
         prompt_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
         prompt_.setText(FromUtf8(prompt));
-        prompt_.setGeometry(10, 10, 280, 22);
+        SetGeometry(prompt_, INPUT_DIALOG_PROMPT);
 
         field_.setFont(font);
         field_.setFrame(true);
         field_.setText(FromUtf8(defaultText));
-        field_.setGeometry(10, 32, 275, 21);
+        SetGeometry(field_, INPUT_DIALOG_FIELD);
 
         // The button never takes the focus: Enter presses it from the field, and Tab has
         // nowhere to go.
         ok_.setFont(font);
-        ok_.setGeometry(110, 67, 80, 25);
+        SetGeometry(ok_, INPUT_DIALOG_OK);
         ok_.setFocusPolicy(Qt::NoFocus);
         ok_.setAutoDefault(true);
         ok_.setDefault(true);
@@ -375,7 +365,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         if (!appIcon32->isNull()) appIcon->addPixmap(*appIcon32);
         QApplication::setWindowIcon(*appIcon);
     }
-    if (mainWindow) return true;
+    if (mainWindow) return false;  // there is one main window
     mainWindow = new MainWindow(innerWidth, innerHeight);
     mainWindow->setWindowTitle(WindowTitle(title));
     mainWindow->setWindowIcon(*appIcon);
@@ -394,8 +384,7 @@ void CreateCanvas(int x, int y, int width, int height) {
 }
 
 bool CreateMenuBar() {
-    if (!mainWindow) return false;
-    if (menuBar) return true;
+    if (!mainWindow || menuBar) return false;
     menuBar = new QMenuBar(mainWindow);
     // The bar stays inside the window even where the desktop offers a global menu.
     menuBar->setNativeMenuBar(false);
@@ -463,7 +452,8 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
     if (!application) return {};
     InputDialog dialog(QApplication::activeWindow(), title, prompt, defaultText);
     // The dialog gets the same decorations as the main window; their size is known by now.
-    if (!dialog.Run(QSize(300, 130), FrameMargins(mainWindow))) return {};
+    if (!dialog.Run(QSize(INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT), FrameMargins(mainWindow)))
+        return {};
     return dialog.Text();
 }
 

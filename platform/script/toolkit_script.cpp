@@ -1,18 +1,7 @@
 // The headless back-end: plays a script of events and records what the game shows.
 #include "platform/script/toolkit_script.h"
 
-#include "game/game.h"
-
 ToolkitScript Script;
-
-namespace {
-
-// EndProcess must not return; in a headless run it unwinds back to RunScriptedGame.
-struct ScriptEnded {
-    int exitCode;
-};
-
-}  // namespace
 
 void ResetScript() {
     Script = ToolkitScript{};
@@ -31,16 +20,8 @@ Event OtherEvent() {
     return Event{EventKind::Other, 0, 0, 0};
 }
 
-int RunScriptedGame() {
-    try {
-        RunGame();
-    } catch (const ScriptEnded& end) {
-        return end.exitCode;
-    }
-}
-
 bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
-    if (Script.windowFails) return false;
+    if (Script.windowFails || Script.windowOpen) return false;
     Script.windowOpen = true;
     Script.openingTitle = title;
     Script.innerWidth = innerWidth;
@@ -56,7 +37,9 @@ void CreateCanvas(int x, int y, int width, int height) {
 }
 
 bool CreateMenuBar() {
-    return !Script.menuBarFails;
+    if (Script.menuBarFails || !Script.windowOpen || Script.menuBarCreated) return false;
+    Script.menuBarCreated = true;
+    return true;
 }
 void AddMenuTitle(const std::string& title) {
     Script.menu.push_back(title);

@@ -1,6 +1,7 @@
 // The headless back-end: scripted events and dialog answers in; titles, boxes and canvas out.
 //
-// Tests and tools fill Script, run the game with RunScriptedGame and read what it showed.
+// Tests and tools fill Script, run the game with RunScriptedGame (headless/headless_game.h) and
+// read what it showed.
 #pragma once
 
 #include <deque>
@@ -32,6 +33,7 @@ struct ToolkitScript {
 
     // Recorded during a run.
     bool windowOpen = false;
+    bool menuBarCreated = false;
     std::string openingTitle;
     int innerWidth = 0;
     int innerHeight = 0;
@@ -58,5 +60,8 @@ Event MenuCommand(int identifier);
 Event CloseRequest();
 Event OtherEvent();
 
-// Runs the whole game over the script and returns its exit code.
-int RunScriptedGame();
+// EndProcess cannot end a process that runs tests; it throws this instead, and the runner
+// that started the game catches it.
+struct ScriptEnded {
+    int exitCode;
+};

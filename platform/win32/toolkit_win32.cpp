@@ -270,6 +270,13 @@ bool RegisterClasses() {
     return true;
 }
 
+// A visible child control of parent at the place the layout gives it.
+HWND CreateControl(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
+                   const LayoutRect& r, HWND parent, HMENU identifier) {
+    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.x,
+                           r.y, r.width, r.height, parent, identifier, instance, nullptr);
+}
+
 void SetControlFont(HWND control) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
@@ -436,20 +443,19 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
     const std::vector<SuspendedWindow> others = SuspendGameWindows(owner, true);
 
     InputDialog dialog;
-    dialog.window = CreateWindowExW(
-        0, INPUT_CLASS, Widen(title).c_str(), INPUT_STYLE, GetSystemMetrics(SM_CXSCREEN) / 2 - 150,
-        GetSystemMetrics(SM_CYSCREEN) / 2 - 65, 300, 130, owner, nullptr, instance, nullptr);
+    dialog.window =
+        CreateWindowExW(0, INPUT_CLASS, Widen(title).c_str(), INPUT_STYLE,
+                        GetSystemMetrics(SM_CXSCREEN) / 2 - INPUT_DIALOG_WIDTH / 2,
+                        GetSystemMetrics(SM_CYSCREEN) / 2 - INPUT_DIALOG_HEIGHT / 2,
+                        INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT, owner, nullptr, instance, nullptr);
     if (dialog.window != nullptr) {
         openInput = &dialog;
-        HWND label =
-            CreateWindowExW(0, L"STATIC", Widen(prompt).c_str(), WS_CHILD | WS_VISIBLE | SS_SIMPLE,
-                            10, 10, 280, 22, dialog.window, nullptr, instance, nullptr);
-        dialog.field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Widen(defaultText).c_str(),
-                                       WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 32, 275, 21,
-                                       dialog.window, nullptr, instance, nullptr);
-        HWND button = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
-                                      110, 67, 80, 25, dialog.window, reinterpret_cast<HMENU>(IDOK),
-                                      instance, nullptr);
+        HWND label = CreateControl(0, L"STATIC", Widen(prompt), SS_SIMPLE, INPUT_DIALOG_PROMPT,
+                                   dialog.window, nullptr);
+        dialog.field = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", Widen(defaultText), ES_AUTOHSCROLL,
+                                     INPUT_DIALOG_FIELD, dialog.window, nullptr);
+        HWND button = CreateControl(0, L"BUTTON", L"OK", BS_DEFPUSHBUTTON, INPUT_DIALOG_OK,
+                                    dialog.window, reinterpret_cast<HMENU>(IDOK));
         if (label == nullptr || dialog.field == nullptr || button == nullptr) {
             CancelInput(dialog);
         } else {
@@ -508,29 +514,18 @@ void BeginDrawing() {
 }
 
 void DrawImage(const Image& image, int x, int y) {
-    if (canvasBits == nullptr || image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 3)
-        return;
-    // Clip in 64 bits, so that no position the game passes can overflow.
-    const long long left = std::max<long long>(0, x);
-    const long long top = std::max<long long>(0, y);
-    const long long right =
-        std::min<long long>(canvasWidth, static_cast<long long>(x) + image.width);
-    const long long bottom =
-        std::min<long long>(canvasHeight, static_cast<long long>(y) + image.height);
-    for (long long row = top; row < bottom; ++row) {
-        const std::uint8_t* source =
-            image.pixels.data() + ((row - y) * image.width + (left - x)) * 3;
-        std::uint8_t* target = canvasBits + row * canvasStride + left * 3;
-        for (long long column = left; column < right; ++column) {
-            // The image is red, green, blue; a DIB pixel is blue, green, red.
-            target[0] = source[2];
-            target[1] = source[1];
-            target[2] = source[0];
-            source += 3;
-            target += 3;
-        }
-    }
+    if (canvasBits == nullptr) return;
+    ForEachClippedRow(image, x, y, canvasWidth, canvasHeight,
+                      [](int left, int row, const std::uint8_t* source, int count) {
+                          std::uint8_t* target =
+                              canvasBits + static_cast<std::size_t>(row) * canvasStride + left * 3;
+                          for (int i = 0; i < count; ++i, source += 3, target += 3) {
+                              // The image is red, green, blue; a DIB pixel is blue, green, red.
+                              target[0] = source[2];
+                              target[1] = source[1];
+                              target[2] = source[0];
+                          }
+                      });
 }
 
 void EndDrawing() {

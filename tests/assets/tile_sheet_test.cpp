@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "asset_files.h"
+#include "core/puzzle.h"
 
 namespace assets_test {
 namespace {
 
 constexpr int TILE = 42;
-constexpr int ARM_UP = 1, ARM_RIGHT = 2, ARM_DOWN = 4, ARM_LEFT = 8;
 
 const Bytes& SheetFile() {
     static const Bytes bytes = ReadFile(AssetPath("tiles.png"));
@@ -157,10 +157,6 @@ bool InBand(int i) {
     return i >= 14 && i <= 27;
 }
 
-int Turn(int mask) {
-    return ((mask << 1) | (mask >> 3)) & 0xF;
-}
-
 // Rows 14-27 of mask 1 (rounded end) and mask 3 (bend): first and last column covered.
 constexpr int ROUNDED_END[14][2] = {{14, 27}, {14, 27}, {14, 27}, {14, 27}, {14, 27},
                                     {14, 27}, {14, 27}, {14, 26}, {14, 26}, {15, 26},
@@ -179,7 +175,7 @@ bool InSilhouette(int mask, int x, int y) {
     // pixel (x, y) to (41 - y, x).
     for (int drawn : {1, 3}) {
         int turned = drawn, px = x, py = y;
-        for (int turns = 0; turns < 4; ++turns, turned = Turn(turned)) {
+        for (int turns = 0; turns < 4; ++turns, turned = TurnClockwise(turned)) {
             if (turned == mask) return InDrawn(drawn == 1 ? ROUNDED_END : BEND, px, py);
             const int nx = py, ny = TILE - 1 - px;  // undo one more quarter turn
             px = nx, py = ny;

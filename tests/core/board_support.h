@@ -59,22 +59,6 @@ inline std::set<Square> ReachableFromSource() {
     return seen;
 }
 
-// The number of generator steps from one state to a later one, or -1 when it is not reached
-// within the bound (a generation takes some thousands; the state cycles are millions long).
-inline long StepsBetween(std::int32_t from, std::int32_t to) {
-    constexpr long MAX_STEPS = 1L << 20;
-    const std::int32_t saved = RandomState;
-    RandomState = from;
-    long steps = 0;
-    while (RandomState != to && steps < MAX_STEPS) {
-        NextRandom(0);
-        ++steps;
-    }
-    const bool reached = RandomState == to;
-    RandomState = saved;
-    return reached ? steps : -1;
-}
-
 // Every test starts from the all-zero state of start-up.
 inline void ResetCore() {
     for (auto& row : Board)

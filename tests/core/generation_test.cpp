@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/puzzle.h"
+#include "core/solving.h"
 #include "tests/core/board_support.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_F(Generation, DefaultSeedsScrambleTurnsAndFirstFlow) {
 
     int clicks = 0;
     for (const auto& row : turns)
-        for (std::uint8_t k : row) clicks += (4 - k % 4) % 4;
+        for (std::uint8_t k : row) clicks += UndoingTurns(k);
     EXPECT_EQ(clicks, 273);
 }
 
@@ -262,7 +263,7 @@ TEST_F(Generation, UndoingTheScrambleReconnectsEverySquare) {
             for (int x = 0; x < BOARD_COLUMNS; ++x) {
                 ASSERT_GE(turns[y][x], 2);
                 ASSERT_LE(turns[y][x], 21);
-                for (int i = 0; i < (4 - turns[y][x] % 4) % 4; ++i)
+                for (int i = 0; i < UndoingTurns(turns[y][x]); ++i)
                     Board[y][x] = TurnClockwise(Board[y][x]);
             }
         }

@@ -9,6 +9,8 @@
 
 #include "canvas_check.h"
 #include "core/puzzle.h"
+#include "game/seed_text.h"
+#include "headless/headless_game.h"
 #include "platform/script/toolkit_script.h"
 
 namespace {
@@ -16,10 +18,10 @@ namespace {
 using Arms = std::array<std::array<CellValue, BOARD_COLUMNS>, BOARD_ROWS>;
 
 // The arm masks of a seed's freshly scrambled puzzle, computed with the core alone.
-Arms ScrambledArms(std::int32_t seed, std::uint8_t (*turns)[BOARD_COLUMNS] = nullptr) {
+Arms ScrambledArms(std::int32_t seed) {
     RandomState = seed;
     GeneratePuzzle();
-    ScrambleBoard(turns);
+    ScrambleBoard();
     Arms arms{};
     for (int y = 0; y < BOARD_ROWS; ++y)
         for (int x = 0; x < BOARD_COLUMNS; ++x) arms[y][x] = Board[y][x] & ARM_MASK;
@@ -31,18 +33,6 @@ Arms BoardArms() {
     for (int y = 0; y < BOARD_ROWS; ++y)
         for (int x = 0; x < BOARD_COLUMNS; ++x) arms[y][x] = Board[y][x] & ARM_MASK;
     return arms;
-}
-
-// The canvas clicks that undo a seed's scramble, square by square.
-std::vector<Event> SolvingClicks(std::int32_t seed) {
-    std::uint8_t turns[BOARD_ROWS][BOARD_COLUMNS];
-    ScrambledArms(seed, turns);
-    std::vector<Event> clicks;
-    for (int y = 0; y < BOARD_ROWS; ++y)
-        for (int x = 0; x < BOARD_COLUMNS; ++x)
-            for (int i = 0; i < (4 - turns[y][x] % 4) % 4; ++i)
-                clicks.push_back(ClickAt(TILE_SIZE * x + 20, TILE_SIZE * y + 20));
-    return clicks;
 }
 
 int RunWith(std::vector<Event> events, std::vector<std::string> answers = {}) {

@@ -6,6 +6,8 @@
 
 #include "core/puzzle.h"
 #include "game/game.h"
+#include "game/seed_text.h"
+#include "headless/headless_game.h"
 #include "platform/script/toolkit_script.h"
 
 namespace {

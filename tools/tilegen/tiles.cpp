@@ -5,20 +5,17 @@
 #include <bit>
 #include <cmath>
 
+#include "core/puzzle.h"
+
 namespace tilegen {
 
 namespace {
 
-constexpr int ARM_UP = 1, ARM_RIGHT = 2, ARM_DOWN = 4, ARM_LEFT = 8;
 constexpr int LAST = TILE_SIZE - 1;
 // The pipe band, 14 pixels wide and centred: columns (or rows) 14 to 27.
 constexpr int BAND_FIRST = 14, BAND_LAST = 27;
 // How far beyond the centre square the arms of a bend, T or cross are reshaped.
 constexpr int JOINT_REACH = 7;
-
-int TurnClockwise(int mask) {
-    return ((mask << 1) | (mask >> 3)) & 0xF;
-}
 
 bool Has(int mask, int arm) {
     return (mask & arm) != 0;

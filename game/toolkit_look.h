@@ -1,0 +1,33 @@
+// What every back-end shows the same way: the menu bar's height, the seed dialog's layout and
+// the application icon.
+#pragma once
+
+#include <cstddef>
+
+// A one-line menu bar is this high, so the 544-pixel client area keeps exactly the 524-pixel
+// canvas below it.
+inline constexpr int MENU_BAR_HEIGHT = 20;
+
+// A rectangle in a window's own pixels, from its top left corner.
+struct LayoutRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// The one-line input dialog: its outer size, centred on the primary screen, and its controls
+// inside it.
+inline constexpr int INPUT_DIALOG_WIDTH = 300;
+inline constexpr int INPUT_DIALOG_HEIGHT = 130;
+inline constexpr LayoutRect INPUT_DIALOG_PROMPT{10, 10, 280, 22};
+inline constexpr LayoutRect INPUT_DIALOG_FIELD{10, 32, 275, 21};
+inline constexpr LayoutRect INPUT_DIALOG_OK{110, 67, 80, 25};
+
+// The application icon as PNG bytes, built into every program. A back-end whose platform keeps
+// a program's icon elsewhere uses that copy of the same art instead (on Windows: icon resource 1,
+// assets/icon.ico).
+extern const unsigned char Icon32Png[];  // 32 x 32, the window and About box icon
+extern const std::size_t Icon32PngSize;
+extern const unsigned char Icon16Png[];  // 16 x 16, for captions and task bars
+extern const std::size_t Icon16PngSize;

@@ -1,0 +1,89 @@
+# Script mode: fails when a source includes a header its layer may not see.
+#
+#   cmake -DROOT=<tree> [-DEXPECTED=<file>] -P check_includes.cmake
+#
+# The arrows run one way only: platform -> game -> core. core/ includes only core/; game/
+# includes game/ and core/; a back-end in platform/<name>/ includes its own folder and the
+# toolkit contract (game/toolkit.h and whatever it includes), nothing else of game/ and nothing
+# of core/; tools/, bench/ and headless/ include no test code. An include is a project header
+# when it names a file next to the includer or under ROOT; anything else is a system header.
+# With EXPECTED, the wrong includes found must be exactly those listed there, one
+# "includer: included" a line; this checks the checker on a tree built to break every rule.
+
+cmake_minimum_required(VERSION 3.25)
+
+# Sets <out> to the project headers <file> includes, as paths relative to ROOT.
+function(project_includes file out)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(found "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" name "${line}")
+    if(EXISTS "${ROOT}/${dir}/${name}" AND NOT IS_DIRECTORY "${ROOT}/${dir}/${name}")
+      set(path "${dir}/${name}")
+    elseif(EXISTS "${ROOT}/${name}" AND NOT IS_DIRECTORY "${ROOT}/${name}")
+      set(path "${name}")
+    else()
+      continue()
+    endif()
+    cmake_path(NORMAL_PATH path)
+    list(APPEND found "${path}")
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The contract a back-end may see: game/toolkit.h and, transitively, what it includes.
+set(contract "")
+set(pending game/toolkit.h)
+while(pending)
+  list(POP_FRONT pending header)
+  if(header IN_LIST contract OR NOT EXISTS "${ROOT}/${header}")
+    continue()
+  endif()
+  list(APPEND contract "${header}")
+  project_includes("${header}" more)
+  list(APPEND pending ${more})
+endwhile()
+
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/core/*" "${ROOT}/game/*" "${ROOT}/platform/*"
+     "${ROOT}/tools/*" "${ROOT}/bench/*" "${ROOT}/headless/*")
+list(FILTER sources INCLUDE REGEX "\\.(h|hpp|c|cc|cpp)$")
+list(SORT sources)
+
+set(wrong "")
+foreach(file IN LISTS sources)
+  project_includes("${file}" included)
+  foreach(path IN LISTS included)
+    if(file MATCHES "^core/")
+      string(REGEX MATCH "^core/" allowed "${path}")
+    elseif(file MATCHES "^game/")
+      string(REGEX MATCH "^(game|core)/" allowed "${path}")
+    elseif(file MATCHES "^(platform/[^/]+/)")
+      string(FIND "${path}" "${CMAKE_MATCH_1}" own)
+      set(allowed "")
+      if(own EQUAL 0 OR path IN_LIST contract)
+        set(allowed yes)
+      endif()
+    else()  # tools, bench, headless
+      set(allowed "")
+      if(NOT path MATCHES "^tests/")
+        set(allowed yes)
+      endif()
+    endif()
+    if(NOT allowed)
+      list(APPEND wrong "${file}: ${path}")
+    endif()
+  endforeach()
+endforeach()
+
+if(DEFINED EXPECTED)
+  file(STRINGS "${EXPECTED}" expected)
+  if(NOT wrong STREQUAL expected)
+    string(REPLACE ";" "\n  " wrong "${wrong}")
+    string(REPLACE ";" "\n  " expected "${expected}")
+    message(FATAL_ERROR "Wrong includes found:\n  ${wrong}\nexpected:\n  ${expected}")
+  endif()
+elseif(wrong)
+  string(REPLACE ";" "\n  " wrong "${wrong}")
+  message(FATAL_ERROR "These includes run against the layers (see docs/architecture.md):\n  ${wrong}")
+endif()

@@ -1,0 +1,2 @@
+// A benchmark taking test code.
+#include <tests/support.h>

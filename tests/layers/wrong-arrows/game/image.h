@@ -1,0 +1,2 @@
+// Part of the contract through toolkit.h.
+#pragma once

@@ -1,0 +1,2 @@
+// A back-end header.
+#pragma once

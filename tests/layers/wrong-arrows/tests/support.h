@@ -1,0 +1,2 @@
+// Test code.
+#pragma once

@@ -1,0 +1,3 @@
+// A tool taking test code.
+#include "core/puzzle.h"
+#include "tests/support.h"
