@@ -1,9 +1,7 @@
 // The game: start-up, the event loop, new puzzles, clicks, the About box, drawing, seed entry.
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <string>
 
 #include "game/image.h"
 
