@@ -1,21 +1,22 @@
 # The running game as a player meets it: its window, canvas, menus, boxes and seed dialog.
 """Works for any build of the game (the Qt one, or the Windows one under Wine): windows are
-found by their titles, the canvas by the picture on it, and the menus by the text on the menu
-bar, never by toolkit-specific names."""
+found by their titles, the canvas by the picture on it, and menu items by the keyboard, never
+by toolkit-specific names."""
 
 import re
 import subprocess
 import time
 from pathlib import Path
 
-from xclicks import ClickSender
-from xsession import HarnessError, Program, read_png, wait_until
+from xdisplay import DisplayError, Program, read_png, wait_until
 
 GAME_TITLE = "Wendrel.09"
 CANVAS_WIDTH, CANVAS_HEIGHT = 672, 524
 BOARD_HEIGHT = 504
 TILE = 42
 SEED_DIALOG = "Enter seed value"
+START_SEED = "3039"  # the seed the game starts with, 12345
+FIRST_TITLE_X = 12  # from the menu bar's left end: on the first title, "Game", whatever the theme
 
 
 def title_for(seed_hex):
@@ -43,7 +44,7 @@ class Renderer:
         args += ["--clicks-file", str(clicks_file), "-o", str(out)]
         result = subprocess.run(args, capture_output=True, text=True, timeout=30)
         if result.returncode != 0:
-            raise HarnessError(f"render-board failed: {result.stderr.strip()}")
+            raise DisplayError(f"render-board failed: {result.stderr.strip()}")
         title, boxes = None, []
         for line in result.stdout.splitlines():
             kind, _, rest = line.partition(" ")
@@ -80,7 +81,7 @@ class Game:
 
     def _find_main_window(self):
         if not self.program.running():
-            raise HarnessError(f"the game ended at start-up with exit code {self.program.proc.returncode}")
+            raise DisplayError(f"the game ended at start-up with exit code {self.program.proc.returncode}")
         for window in self.display.find_windows("^" + re.escape(GAME_TITLE)):
             geometry = self.display.geometry(window)
             if geometry and geometry.viewable and not geometry.override_redirect and geometry.width == CANVAS_WIDTH:
@@ -109,7 +110,7 @@ class Game:
     def inside(self):
         g = self.display.geometry(self.window)
         if g is None:
-            raise HarnessError("the main window is gone")
+            raise DisplayError("the main window is gone")
         return g
 
     def canvas_origin(self):
@@ -126,8 +127,8 @@ class Game:
     def wait_title(self, expected, timeout=5):
         try:
             wait_until(lambda: self.title() == expected, timeout, what=f"the title {expected!r}")
-        except HarnessError:
-            raise HarnessError(f"title is {self.title()!r}, expected {expected!r}") from None
+        except DisplayError:
+            raise DisplayError(f"title is {self.title()!r}, expected {expected!r}") from None
 
     def wait_canvas(self, expected, timeout=5, what="the expected board"):
         """Waits until the canvas shows exactly the expected picture; fails with the difference."""
@@ -140,7 +141,7 @@ class Game:
 
         try:
             wait_until(matches, timeout, interval=0.03)
-        except HarnessError:
+        except DisplayError:
             count, first = last.differing_pixels(expected)
             raise CanvasMismatch(f"canvas differs from {what} in {count} pixels, first at {first}", last, expected) from None
 
@@ -157,16 +158,12 @@ class Game:
 
     def clicks(self, points):
         """Many left clicks in a row, as fast as the X server delivers them; returns the seconds
-        taken. xdotool would misplace clicks in such a burst (see xclicks.py)."""
+        taken. xdotool would misplace clicks in such a burst (see Connection.click)."""
         cx, cy = self.canvas_origin()
-        sender = ClickSender(self.display.display)
-        try:
-            started = time.monotonic()
-            for x, y in points:
-                sender.click(cx + x, cy + y)
-            return time.monotonic() - started
-        finally:
-            sender.close()
+        started = time.monotonic()
+        for x, y in points:
+            self.display.click(cx + x, cy + y)
+        return time.monotonic() - started
 
     def drag(self, start, end, button=1):
         """Presses at screen point start and releases at screen point end."""
@@ -179,68 +176,50 @@ class Game:
 
     # -- menus ------------------------------------------------------------------------------
 
-    def menu_titles(self):
-        """(left, right) screen columns of each title on the menu bar, found from its text."""
-        g = self.inside()
-        if self.menu_height < 8:
-            return []
-        bar = self.display.screenshot(g.x, g.y + self.menu_height // 4, g.width, self.menu_height // 2)
-        counts = {}
-        for i in range(0, len(bar.pixels), 3):
-            counts[bar.pixels[i : i + 3]] = counts.get(bar.pixels[i : i + 3], 0) + 1
-        background = max(counts, key=counts.get)
-
-        def far(pixel):
-            return sum(abs(a - b) for a, b in zip(pixel, background)) > 120
-
-        inked = [any(far(bar.pixel(x, y)) for y in range(bar.height)) for x in range(bar.width)]
-        titles, start, gap = [], None, 0
-        for x, ink in enumerate(inked + [False] * 8):
-            if ink:
-                if start is None:
-                    start = x
-                gap, end = 0, x
-            elif start is not None:
-                gap += 1
-                if gap >= 6:  # wider than the space between letters of a word
-                    titles.append((g.x + start, g.x + end))
-                    start = None
-        return titles
-
     def open_menu(self, index):
-        """Clicks the index-th menu title and returns the geometry of the menu that drops down."""
-        titles = self.menu_titles()
-        if len(titles) <= index:
-            raise HarnessError(f"the menu bar shows {len(titles)} titles, wanted title {index + 1}")
-        before = self.display.all_visible_windows()
-        left, right = titles[index]
+        """Opens the index-th menu of the menu bar and returns the geometry of its drop-down.
+
+        A click on the first title opens the first menu, and Right moves to the next one, as
+        on every toolkit; where the other titles are is never guessed from the bar's pixels."""
         g = self.inside()
-        self.display.xdotool("mousemove", (left + right) // 2, g.y + self.menu_height // 2, "click", 1)
+        shown = self.display.popups()
+        self.display.xdotool("mousemove", g.x + FIRST_TITLE_X, g.y + self.menu_height // 2, "click", 1)
+        menu = self._wait_drop_down(shown)
+        for _ in range(index):
+            menu = self.next_menu()
+        return menu
+
+    def next_menu(self):
+        """Moves from the open menu to the next one and returns the geometry of its drop-down."""
+        shown = self.display.popups()
+        self.keys("Right")
+        return self._wait_drop_down(shown)
+
+    def _wait_drop_down(self, shown):
+        """The drop-down menu that was not on the screen, or not where it is now, in shown."""
 
         def dropped_down():
-            for window in self.display.all_visible_windows() - before:
-                geometry = self.display.geometry(window)
-                if geometry and geometry.viewable and geometry.width > 20 and geometry.height > 10:
+            for window, geometry in self.display.popups().items():
+                if shown.get(window) != geometry and geometry.width > 20 and geometry.height > 10:
                     return geometry
             return None
 
         return wait_until(dropped_down, 5, what="a menu to drop down")
 
-    def choose(self, menu_index, item):
-        """Chooses the first or the last item of a menu with the mouse."""
-        menu = self.open_menu(menu_index)
-        time.sleep(0.1)
-        y = menu.y + 11 if item == "first" else menu.y + menu.height - 11
-        self.display.xdotool("mousemove", menu.x + menu.width // 2, y, "sleep", "0.05", "click", 1)
+    def choose(self, menu_index, item_index):
+        """Chooses an item of a menu with the keyboard: Down once for the first item, once
+        more for each further one (separators are skipped), then Return."""
+        self.open_menu(menu_index)
+        self.keys(*["Down"] * (item_index + 1), "Return")
 
     def choose_seed(self):
-        self.choose(0, "first")
+        self.choose(0, 0)
 
     def choose_quit(self):
-        self.choose(0, "last")
+        self.choose(0, 1)
 
     def choose_about(self):
-        self.choose(1, "first")
+        self.choose(1, 0)
 
     # -- other windows of the game --------------------------------------------------------
 
@@ -252,7 +231,7 @@ class Game:
         window = wait_until(lambda: self.windows_titled(title), timeout, what=f"a window titled {title!r}")[0]
         try:
             wait_until(lambda: self.active_window() == window, 2, what="focus")
-        except HarnessError:
+        except DisplayError:
             self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
         return window
 
@@ -260,15 +239,14 @@ class Game:
         wait_until(lambda: not self.windows_titled(title), timeout, what=f"no window titled {title!r}")
 
     def active_window(self):
-        out = self.display.run(["xdotool", "getactivewindow"], check=False).strip()
-        return int(out) if out.isdigit() else None
+        return self.display.active_window()
 
     def close_box(self, window):
         """Clicks the close button of the window manager's frame around window."""
         g = self.display.geometry(window)
         left, right, top, bottom = self.display.frame_extents(window)
         if top == 0:
-            raise HarnessError("the window has no frame")
+            raise DisplayError("the window has no frame")
         self.display.xdotool("mousemove", g.x + g.width + right - 11, g.y - top + 10, "click", 1)
 
     def box_text(self, window):
@@ -309,7 +287,7 @@ class Game:
         self.program.stop()
 
 
-class CanvasMismatch(HarnessError):
+class CanvasMismatch(DisplayError):
     def __init__(self, message, actual, expected):
         super().__init__(message)
         self.actual = actual

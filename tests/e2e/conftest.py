@@ -1,0 +1,122 @@
+# What every end-to-end scenario gets: a private display, render-board, and the game's command line.
+"""Options (after `pytest tests/e2e`):
+  --game CMD           the command line that starts the game, split as a shell would, e.g.
+                       "build/release/wendrel09" (the default) or
+                       "scripts/lib/wine-run build/windows/wendrel09.exe"
+  --render-board PATH  the program that draws the expected pictures (default
+                       build/release/render-board)
+  --artifacts DIR      keep logs and the screenshots of failures there
+
+One Xvfb with openbox serves the whole run; every scenario starts its own game on it."""
+
+import shlex
+import sys
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools"))
+
+from wendrel import START_SEED, CanvasMismatch, Game, Renderer  # noqa: E402
+from xdisplay import Program, VirtualDisplay  # noqa: E402
+
+
+def pytest_addoption(parser):
+    group = parser.getgroup("wendrel09")
+    group.addoption("--game", default=str(ROOT / "build/release/wendrel09"), help="the game's command line")
+    group.addoption("--render-board", default=str(ROOT / "build/release/render-board"),
+                    help="the render-board program")
+    group.addoption("--artifacts", help="where to keep logs and screenshots of failures")
+
+
+@pytest.fixture(scope="session")
+def work_dir(request, tmp_path_factory):
+    chosen = request.config.getoption("--artifacts")
+    path = Path(chosen) if chosen else tmp_path_factory.mktemp("e2e")
+    path.mkdir(parents=True, exist_ok=True)
+    return path
+
+
+@pytest.fixture(scope="session")
+def renderer(request, work_dir):
+    program = Path(request.config.getoption("--render-board"))
+    if not program.is_file():
+        pytest.exit(f"render-board is not at {program}: build it (cmake --build --preset release), or pass "
+                    "--render-board", returncode=2)
+    return Renderer(program, work_dir / "renders")
+
+
+@pytest.fixture(scope="session")
+def display(work_dir):
+    with VirtualDisplay(log_dir=work_dir) as virtual_display:
+        yield virtual_display
+
+
+@pytest.fixture
+def session(request, display, renderer, work_dir):
+    command = shlex.split(request.config.getoption("--game"))
+    if not command:
+        pytest.exit("--game gives no command line", returncode=2)
+    scenario = Session(display, command, renderer, work_dir, request.node.user_properties)
+    yield scenario
+    scenario.cleanup()
+
+
+class Session:
+    """What a scenario works with: the display, render-board and a way to start the game."""
+
+    def __init__(self, display, command, renderer, work_dir, properties):
+        self.display = display
+        self.command = command
+        self.renderer = renderer
+        self.work_dir = work_dir
+        self.games = []
+        self.helpers = []
+        self._properties = properties
+
+    def note(self, text):
+        """Something worth reading in the summary of a run that passed, such as a speed."""
+        self._properties.append(("note", text))
+
+    def start_game(self):
+        game = Game(self.display, self.command, self.renderer, self.work_dir / "game.log")
+        self.games.append(game)
+        return game
+
+    def start_helper(self, command):
+        helper = Program(self.display, command)
+        self.helpers.append(helper)
+        return helper
+
+    def expect(self, game, seed=None, clicks=(), solve=False, timeout=5):
+        """The canvas must show render-board's picture of seed after clicks."""
+        image = self.renderer.render(seed, clicks, solve)[0]
+        game.wait_canvas(image, timeout, what=f"render-board {seed or START_SEED} with {len(clicks)} clicks")
+
+    def cleanup(self):
+        for program in self.helpers:
+            program.stop()
+        for game in self.games:
+            game.stop()
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    """A canvas that differs leaves both pictures beside the logs."""
+    outcome = yield
+    report = outcome.get_result()
+    if call.excinfo is not None and isinstance(call.excinfo.value, CanvasMismatch) and "work_dir" in item.funcargs:
+        mismatch, folder = call.excinfo.value, item.funcargs["work_dir"]
+        mismatch.actual.to_png(folder / f"{item.name}-actual.png")
+        mismatch.expected.to_png(folder / f"{item.name}-expected.png")
+        report.sections.append(("pictures", f"{folder / item.name}-actual.png and -expected.png"))
+
+
+def pytest_terminal_summary(terminalreporter):
+    """What the scenarios noted on the way, such as the click rate, even when they passed."""
+    for report in terminalreporter.getreports("passed") + terminalreporter.getreports("failed"):
+        for key, note in report.user_properties:
+            if key == "note":
+                terminalreporter.write_line(f"{report.nodeid}: {note}")
+

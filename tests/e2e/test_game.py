@@ -1,0 +1,319 @@
+# The end-to-end scenarios: the real game in a virtual display, driven and checked as a player would.
+"""Every scenario starts a fresh game (the Linux program, or the Windows one under Wine: see
+conftest.py), has a time limit, and compares screenshots pixel for pixel with render-board's
+pictures. One scenario against any game command line:
+    pytest-3 tests/e2e -k start --game /usr/games/wendrel09"""
+
+import random
+import time
+from pathlib import Path
+
+import pytest
+from wendrel import (BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, SEED_DIALOG, TILE, CanvasMismatch, START_SEED,
+                     title_for)
+from xdisplay import DisplayError, read_png, wait_until
+
+NEXT_SEED = "963AE8AC"  # the generator's state once the start-up puzzle is built
+MARKER = (3 * TILE + 21, 3 * TILE + 21)  # a click on square (3, 3) whose effect proves events were handled
+
+
+def centre(column, row):
+    return (column * TILE + 21, row * TILE + 21)
+
+
+def test_start(session):
+    game = session.start_game()
+    game.wait_title(title_for(START_SEED))
+    inside = game.inside()
+    assert inside.width == CANVAS_WIDTH, f"the window's inside is {inside.width} wide, expected {CANVAS_WIDTH}"
+    assert game.menu_height + CANVAS_HEIGHT <= inside.height, f"the canvas is cut off: inside {inside.height} high, menu bar {game.menu_height}"
+    session.expect(game)
+    canvas = game.canvas()
+    strip = canvas.crop(0, BOARD_HEIGHT, CANVAS_WIDTH, CANVAS_HEIGHT - BOARD_HEIGHT)
+    assert strip.pixels == b"\xff" * len(strip.pixels), "the strip below the board is not all white"
+    # Two menus, "Game" and then "?", which drops down right of it and shorter: "Game" holds
+    # Seed... and Quit, "?" only About.... Right from "?" wraps round (on Windows by way of the
+    # window's own menu); a third title would drop down further right, level with the others.
+    game_menu = game.open_menu(0)
+    help_menu = game.next_menu()
+    after = game.next_menu()
+    # On Windows the first Escape only closes the drop-down and leaves the menu bar selected;
+    # the second leaves the bar. Elsewhere the second one reaches no menu.
+    game.keys("Escape", "Escape")
+    assert help_menu.x > game_menu.x, "the second menu drops down left of the first"
+    assert help_menu.height < game_menu.height, "the second menu is not shorter than the first"
+    assert not (after.y == help_menu.y and after.x > help_menu.x), "the menu bar has a third menu"
+    time.sleep(0.2)
+    game.click(*MARKER)
+    session.expect(game, clicks=[MARKER])
+    session.note(f"menu bar {game.menu_height} px, canvas at +{inside.x}+{inside.y + game.menu_height}")
+
+
+def test_clicks(session):
+    game = session.start_game()
+    inside = game.inside()
+    cx, cy = game.canvas_origin()
+    bar_y = inside.y + game.menu_height // 2
+    outside = (inside.x + inside.width + 40, inside.y + 200)
+    title_bar = (inside.x + 300, inside.y - 10)
+    # (what, action, the clicks on square centres that it must amount to)
+    table = [
+        ("click at (0, 0) turns square (0, 0)", lambda: game.click(0, 0), [centre(0, 0)]),
+        ("click at (41, 41) turns square (0, 0)", lambda: game.click(41, 41), [centre(0, 0)]),
+        ("click at (42, 0) turns square (1, 0)", lambda: game.click(42, 0), [centre(1, 0)]),
+        ("click at (671, 503) turns square (15, 11)", lambda: game.click(671, 503), [centre(15, 11)]),
+        ("click at (300, 504) in the strip turns nothing", lambda: game.click(300, 504), []),
+        ("click at (671, 523) in the strip turns nothing", lambda: game.click(671, 523), []),
+        ("double click turns square (2, 2) twice", lambda: game.click(100, 100, repeat=2), [centre(2, 2)] * 2),
+        ("press on (10, 10), release on (100, 10) turns square (2, 0)",
+         lambda: game.drag((cx + 10, cy + 10), (cx + 100, cy + 10)), [centre(2, 0)]),
+        ("press on the canvas, release outside the window", lambda: game.drag((cx + 200, cy + 200), outside), []),
+        ("press on the canvas, release on the menu bar",
+         lambda: game.drag((cx + 200, cy + 200), (inside.x + 400, bar_y)), []),
+        ("press on the menu bar, release on the canvas",
+         lambda: game.drag((inside.x + 400, bar_y), (cx + 200, cy + 200)), []),
+        ("press on the title bar, release on the canvas",
+         lambda: game.drag(title_bar, (cx + 200, cy + 200)), []),
+        ("right click", lambda: game.click(200, 200, button=3), []),
+        ("middle click", lambda: game.click(200, 200, button=2), []),
+        ("mouse wheel", lambda: (game.click(200, 200, button=4), game.click(200, 200, button=5)), []),
+        ("mouse moves", lambda: session.display.xdotool(*sum((["mousemove", cx + x, cy + 250] for x in range(0, 672, 24)), [])), []),
+        ("keys", lambda: game.keys("a", "space", "Return", "Escape", "Up", "Left", "Tab", "1", "BackSpace"), []),
+    ]
+    done = []
+    for what, action, turns in table:
+        action()
+        game.click(*MARKER)
+        done += turns + [MARKER]
+        try:
+            session.expect(game, clicks=done)
+        except CanvasMismatch as mismatch:
+            raise CanvasMismatch(f"{what}: {mismatch}", mismatch.actual, mismatch.expected) from None
+        assert game.title() == title_for(START_SEED), f"{what}: the title changed to {game.title()!r}"
+        assert not game.windows_titled("Winner!") and not game.windows_titled(SEED_DIALOG), f"{what}: a box opened"
+
+
+def test_seed_dialog_default(session):
+    game = session.start_game()
+    game.choose_seed()
+    dialog = game.answer_seed_dialog(None)  # Enter at once takes the default text
+    game.wait_gone(dialog)
+    game.wait_title(title_for(NEXT_SEED))
+    session.expect(game, NEXT_SEED)
+
+
+def test_seed_dialog_abc(session):
+    game = session.start_game()
+    game.enter_seed("abc")
+    game.wait_title(title_for("ABC"))
+    session.expect(game, "ABC")
+    assert not game.windows_titled(SEED_DIALOG), "the seed dialog stayed open"
+
+
+@pytest.mark.timeout(120)
+def test_seed_dialog_asks_again(session):
+    for answer in ("0x12", "12 34", "0"):
+        game = session.start_game()
+        game.choose_seed()
+        first = game.answer_seed_dialog(answer)
+        game.wait_gone(first)
+        try:
+            game.wait_window(SEED_DIALOG, timeout=3)
+        except DisplayError:
+            pytest.fail(f"answer {answer!r}: the seed dialog did not come back")
+        game.answer_seed_dialog(None)
+        try:
+            game.wait_title(title_for(NEXT_SEED))
+        except DisplayError as error:
+            pytest.fail(f"answer {answer!r}, then the default: {error}")
+        session.expect(game, NEXT_SEED)
+        game.stop()
+
+
+def test_seed_dialog_layout(session):
+    """The dialog as the player meets it: centred on the screen, about 300 x 130, the field at
+    (10, 32) holding the default text with the caret after it and the focus, OK at (110, 67)."""
+    game = session.start_game()
+    game.choose_seed()
+    dialog = game.wait_window(SEED_DIALOG)
+    g = session.display.geometry(dialog)
+    left, right, top, bottom = session.display.frame_extents(dialog)
+    outer_width, outer_height = g.width + left + right, g.height + top + bottom
+    # The window manager draws the frame (under Wine in place of the Windows one), so the outer
+    # size can differ by a few pixels; the centre may not.
+    assert abs(outer_width - 300) <= 6 and abs(outer_height - 130) <= 6, f"the dialog is {outer_width} x {outer_height} with its frame, expected 300 x 130"
+    centre_x, centre_y = g.x - left + outer_width / 2, g.y - top + outer_height / 2
+    assert abs(centre_x - session.display.width / 2) <= 1 and abs(centre_y - session.display.height / 2) <= 1, f"the dialog is centred at ({centre_x}, {centre_y}), not on the screen's centre"
+
+    # The field's white inside lies within its place and fills it but for the sunken edge.
+    inside = session.display.screenshot(g.x, g.y, g.width, 60)
+    white = [(x, y) for y in range(25, 60) for x in range(g.width) if inside.pixel(x, y) == (255, 255, 255)]
+    assert white, "no white text field in the dialog"
+    xs, ys = [x for x, _ in white], [y for _, y in white]
+    box = (min(xs), min(ys), max(xs), max(ys))
+    assert (box[0] >= 10 and box[1] >= 32 and box[2] <= 284 and box[3] <= 52
+          and box[0] <= 13 and box[1] <= 35 and box[2] >= 281 and box[3] >= 49), f"the text field's inside spans {box}, expected within (10, 32)-(284, 52)"
+
+    # A click between the field and the button does nothing.
+    session.display.xdotool("mousemove", g.x + 150, g.y + 60, "click", 1)
+    time.sleep(0.3)
+    assert game.windows_titled(SEED_DIALOG), "a click beside the OK button closed the dialog"
+    # Typed text goes after the default, which is not selected; the OK button takes it.
+    session.display.xdotool("type", "--delay", 30, "1")
+    session.display.xdotool("mousemove", g.x + 150, g.y + 79, "click", 1)
+    game.wait_gone(dialog)
+    game.wait_title(title_for("63AE8AC1"))  # 963AE8AC1 keeps its last eight digits
+    session.expect(game, "63AE8AC1")
+
+
+def test_seed_dialog_cancel(session):
+    game = session.start_game()
+    done = []
+    for how in ("Escape", "close box", "Alt+F4"):
+        game.choose_seed()
+        dialog = game.wait_window(SEED_DIALOG)
+        if how == "Escape":
+            game.keys("Escape")
+        elif how == "close box":
+            game.close_box(dialog)
+        else:
+            game.keys("alt+F4")
+        try:
+            game.wait_gone(dialog)
+        except DisplayError:
+            pytest.fail(f"{how} did not close the seed dialog")
+        assert game.program.running(), f"{how} on the seed dialog ended the game"
+        game.click(*MARKER)
+        done.append(MARKER)
+        session.expect(game, clicks=done)
+        assert game.title() == title_for(START_SEED), f"after {how} the title is {game.title()!r}"
+
+
+@pytest.mark.timeout(120)
+def test_winning(session):
+    game = session.start_game()
+    solution = session.renderer.solution()
+    solved, _, boxes = session.renderer.render(solve=True)
+    assert boxes == ["Winner!: You win! Click on screen to continue"], f"render-board shows {boxes}"
+    game.clicks(solution)
+    box = game.wait_window("Winner!", timeout=15)
+    # The board is drawn all connected before the box opens: everything the box leaves
+    # uncovered already shows the solved board.
+    frame = frame_rect(session, box, game)
+    canvas = game.canvas()
+    count = sum(1 for y in range(CANVAS_HEIGHT) for x in range(CANVAS_WIDTH)
+                if not inside_rect(x, y, frame) and canvas.pixel(x, y) != solved.pixel(x, y))
+    assert count == 0, f"while the Winner! box is open, {count} pixels around it differ from the solved board"
+    board = solved.crop(0, 0, CANVAS_WIDTH, BOARD_HEIGHT).pixels
+    assert not any(board[i] > board[i + 1] for i in range(0, len(board), 3)), "the solved board shows red"
+    text = game.box_text(box)
+    if text is None or not text.strip():
+        session.note("the Winner! box offers no copy of its text; text not compared")
+    else:
+        assert "You win! Click on screen to continue" in text, f"the Winner! box says {text!r}"
+    game.keys("Return")
+    game.wait_gone(box)
+    game.wait_canvas(solved, what="the solved board after OK")
+    assert game.title() == title_for(START_SEED), f"the title changed to {game.title()!r}"
+    game.choose_seed()
+    time.sleep(1.0)
+    assert not game.windows_titled(SEED_DIALOG), "Seed... opened the dialog on a solved board"
+    game.keys("Escape")  # in case the menu were still open
+    game.choose_about()
+    about = game.wait_window("About")
+    game.keys("Return")
+    game.wait_gone(about)
+    game.click(300, 510)  # in the strip: still starts the next puzzle
+    game.wait_title(title_for(NEXT_SEED))
+    session.expect(game, NEXT_SEED)
+    assert not game.windows_titled("Winner!"), "a second Winner! box opened"
+
+
+def test_about(session):
+    game = session.start_game()
+    game.choose_about()
+    box = game.wait_window("About")
+    picture = session.display.screenshot(*box_rect(session, box))
+    icon = read_png(Path(__file__).resolve().parents[2] / "assets" / "icon-32.png")
+    assert picture.contains(icon), "the About box does not show the 32 x 32 application icon"
+    text = game.box_text(box)
+    if text is None or not text.strip():
+        session.note("the About box offers no copy of its text; text not compared")
+    else:
+        for line in session.renderer.about_text().split("|"):
+            assert line in text, f"the About box lacks the line {line!r}: {text!r}"
+    game.keys("Return")
+    game.wait_gone(box)
+    game.click(*MARKER)
+    session.expect(game, clicks=[MARKER])
+
+
+def test_minimise_cover_restore(session):
+    game = session.start_game()
+    game.click(*centre(5, 5))
+    done = [centre(5, 5)]
+    session.expect(game, clicks=done)
+    session.display.xdotool("windowminimize", "--sync", game.window)
+    wait_until(lambda: not game.inside().viewable, 5, what="the window to be minimised")
+    session.display.xdotool("windowactivate", "--sync", game.window)
+    wait_until(lambda: game.inside().viewable, 5, what="the window to come back")
+    session.expect(game, clicks=done)
+    inside = game.inside()
+    cover = session.start_helper(["xmessage", "-geometry",
+                            f"{inside.width + 40}x{inside.height + 40}+{inside.x - 20}+{inside.y - 20}", "cover"])
+    wait_until(lambda: session.display.find_windows("^xmessage$"), 5, what="the covering window")
+    time.sleep(0.3)
+    assert game.canvas().pixels != session.renderer.render(clicks=done)[0].pixels, "the covering window does not cover"
+    cover.stop()
+    session.expect(game, clicks=done)
+    game.click(*MARKER)
+    session.expect(game, clicks=done + [MARKER])
+
+
+@pytest.mark.timeout(90)
+def test_ending(session):
+    for how in ("Quit", "close box", "Alt+F4"):
+        game = session.start_game()
+        if how == "Quit":
+            game.choose_quit()
+        elif how == "close box":
+            game.close_box(game.window)
+        else:
+            game.keys("alt+F4")
+        try:
+            code = game.program.wait_exit(5)
+        except DisplayError as error:
+            pytest.fail(f"{how}: {error}")
+        assert code == 0, f"{how}: exit code {code}"
+
+
+@pytest.mark.timeout(240)
+def test_click_storm(session):
+    chooser = random.Random(20240509)
+    points = [(chooser.randrange(CANVAS_WIDTH), chooser.randrange(BOARD_HEIGHT)) for _ in range(2000)]
+    image, title, boxes = session.renderer.render(clicks=points)
+    assert not boxes and title == title_for(START_SEED), "the storm would solve the puzzle; pick another seed"
+    game = session.start_game()
+    seconds = game.clicks(points)
+    game.wait_canvas(image, timeout=30, what="render-board of the 2,000 clicks")
+    assert game.title() == title_for(START_SEED), f"the title changed to {game.title()!r}"
+    session.note(f"2,000 clicks in {seconds:.2f} s: {len(points) / seconds:.0f} clicks per second")
+
+
+def frame_rect(session, window, game):
+    """The window with its frame, in canvas pixels: (left, top, right, bottom), right and bottom
+    excluded."""
+    g = session.display.geometry(window)
+    left, right, top, bottom = session.display.frame_extents(window)
+    cx, cy = game.canvas_origin()
+    return g.x - left - cx, g.y - top - cy, g.x + g.width + right - cx, g.y + g.height + bottom - cy
+
+
+def inside_rect(x, y, rect):
+    return rect[0] <= x < rect[2] and rect[1] <= y < rect[3]
+
+
+def box_rect(session, window):
+    g = session.display.geometry(window)
+    return g.x, g.y, g.width, g.height
+

@@ -1,0 +1,204 @@
+# A private virtual X display with a window manager, and programs launched on it.
+
+import os
+import signal
+import socket
+import subprocess
+import time
+from pathlib import Path
+
+from .client import Connection, DisplayError
+
+OPENBOX_CONFIG = Path(__file__).resolve().parent / "openbox-rc.xml"
+
+
+def wait_until(predicate, timeout, interval=0.02, what="condition"):
+    """Polls predicate until it returns a true value, which is returned; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise DisplayError(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+class VirtualDisplay:
+    """An Xvfb on a free display number, with openbox on it unless told
+    otherwise, and one X connection to ask it about windows and pixels."""
+
+    def __init__(self, width=1024, height=768, window_manager=True, log_dir=None):
+        self.width, self.height = width, height
+        self.window_manager = window_manager
+        self.log_dir = Path(log_dir) if log_dir else None
+        self.server = self.wm = self.x = None
+        self.display = self.env = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def _log(self, name):
+        if self.log_dir is None:
+            return subprocess.DEVNULL
+        self.log_dir.mkdir(parents=True, exist_ok=True)
+        return open(self.log_dir / name, "ab")
+
+    def start(self):
+        number = self._start_server()
+        self.display = f":{number}"
+        self.env = {k: v for k, v in os.environ.items() if k not in ("XAUTHORITY", "WAYLAND_DISPLAY")}
+        self.env["DISPLAY"] = self.display
+        self.x = Connection(self.display)
+        if self.window_manager:
+            self.wm = subprocess.Popen(
+                ["openbox", "--config-file", str(OPENBOX_CONFIG), "--sm-disable"], env=self.env,
+                stdin=subprocess.DEVNULL, stdout=self._log("openbox.log"), stderr=subprocess.STDOUT,
+                start_new_session=True)
+            check = self.x.atom("_NET_SUPPORTING_WM_CHECK")
+            wait_until(lambda: self.x.root.get_full_property(check, 0) is not None, 10, what="the window manager")
+
+    def _start_server(self):
+        """Starts Xvfb on a free display number and returns the number once it takes clients.
+
+        Xvfb listens only on the socket file in this machine's /tmp: the abstract local socket
+        is shared by every chroot and container on the host, where another test's clients could
+        reach it. Clients still try the abstract socket first, so numbers that another server
+        answers on there are passed over. The number is claimed with Xvfb's own lock file, as
+        -displayfd would not: without the abstract socket it takes over display 0 whoever has it."""
+        first = 100 + os.getpid() % 800
+        for number in range(first, first + 64):
+            if Path(f"/tmp/.X{number}-lock").exists() or _answers(f"\0/tmp/.X11-unix/X{number}"):
+                continue
+            server = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
+                 "-nolisten", "tcp", "-nolisten", "local", "-noreset"],
+                stdin=subprocess.DEVNULL, stdout=self._log("xvfb.log"), stderr=subprocess.STDOUT,
+                start_new_session=True)
+            deadline = time.monotonic() + 10
+            while server.poll() is None and time.monotonic() < deadline:
+                if _answers(f"/tmp/.X11-unix/X{number}"):
+                    self.server = server
+                    return number
+                time.sleep(0.01)
+            _end(server)  # another server took the number first, or this one is stuck
+        raise DisplayError("Xvfb did not start on any of the display numbers tried")
+
+    def stop(self):
+        if self.x is not None:
+            self.x.close()
+        for proc in (self.wm, self.server):
+            _end(proc)
+        self.wm = self.server = self.x = None
+
+    # -- input through xdotool, which maps characters to the keys that type them ----------
+
+    def run(self, args, check=True, timeout=20):
+        result = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise DisplayError(f"{args[0]} failed ({result.returncode}): {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode(errors="replace")
+
+    def xdotool(self, *commands, timeout=60):
+        """One xdotool invocation with a chain of commands, e.g. ("mousemove", 1, 2, "click", 1)."""
+        self.run(["xdotool", *map(str, commands)], timeout=timeout)
+
+    # -- what the X connection answers ------------------------------------------------------
+
+    def find_windows(self, name_regex=None):
+        return self.x.find_windows(name_regex)
+
+    def title(self, window):
+        return self.x.title(window)
+
+    def geometry(self, window):
+        return self.x.geometry(window)
+
+    def frame_extents(self, window):
+        return self.x.frame_extents(window)
+
+    def active_window(self):
+        return self.x.active_window()
+
+    def popups(self):
+        return self.x.popups()
+
+    def screenshot(self, x=0, y=0, width=None, height=None):
+        return self.x.screenshot(x, y, width, height)
+
+    def click(self, x, y, button=1):
+        self.x.click(x, y, button)
+
+
+def _answers(address):
+    """True when an X server accepts connections on this local socket."""
+    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        probe.connect(address)
+        return True
+    except OSError:
+        return False
+    finally:
+        probe.close()
+
+
+def _end(proc):
+    if proc is not None and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+class Program:
+    """A program launched on the display from a command line, in its own process group."""
+
+    def __init__(self, display, command, log_path=None):
+        self.display = display
+        self.command = list(command)
+        log = open(log_path, "ab") if log_path else subprocess.DEVNULL
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(self.command, env=display.env, stdin=subprocess.DEVNULL,
+                                     stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        if log_path:
+            log.close()
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise DisplayError(f"the program did not end within {timeout:.0f} s") from None
+
+    def stop(self):
+        """Ends the program's process group, which only it and its children are in."""
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGTERM)
+                self.proc.wait(timeout=3)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                pass
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait()
+        else:
+            # The leader is gone; helpers it left in its group go too.
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
