@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Checks that wendrel09.exe travels alone: system DLLs only, its icon and manifest built in.
-"""usage: check-exe [EXE]  (default build/windows/wendrel09.exe)
+"""usage: check_exe.py [EXE]  (default build/windows/wendrel09.exe)
 
 Reads the executable's import and resource tables with i686-w64-mingw32-objdump and fails
 when it needs a DLL that Windows does not ship (a runtime linked dynamically by mistake), when
