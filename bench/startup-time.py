@@ -1,42 +1,59 @@
-#!/usr/bin/env python3
-# Start-up benchmark for any desktop game: launch to first complete frame, and resident memory.
-"""usage: bench/startup-time [--runs N] [--warmup N] [--settle S] [--wm] [--expect PNG] COMMAND...
+#!/usr/bin/python3
+# Start-up benchmark for desktop programs: launch to first complete frame, and memory then.
+"""usage: bench/startup-time.py [--runs N] [--warmup N] [--settle S] [--mask X,Y,W,H]...
+                               [--wm] [--expect PNG] COMMAND [COMMAND...]
 
-Starts COMMAND on a private Xvfb (800 x 600, 24 bits; no window manager unless --wm) again and
-again. For each run it grabs the whole screen straight from the X server every ~1.5 ms and
-takes the time from launch to the grab at which the screen first showed its final picture:
-the one that then stays unchanged for --settle seconds (default 1). This needs no knowledge of
-the game, so other games can be measured the same way; --expect PNG also checks that the final
-picture contains that image (for wendrel09: render-board's picture of the start-up board).
-Resident memory is VmRSS from /proc once the picture has settled, for the launched process and
-for it with all its descendants. Prints every run and then the medians."""
+Each COMMAND is one argument, a command line split as a shell would, e.g.
+    bench/startup-time.py '/usr/games/net 16x12' build/release/wendrel09
+
+The programs run on a private Xvfb (800 x 600, 24 bits; no window manager unless --wm),
+interleaved: after --warmup rounds (default 1) that are not counted, each of --runs rounds
+(default 9) starts every program once, in an order that rotates from round to round.
+
+Nothing polls the X server, which would slow down the programs it times: the X DAMAGE
+extension reports every drawing on the screen, and only then is the drawn rectangle read back
+to see whether its pixels changed. The first frame is the last change before the screen stays
+unchanged for --settle seconds (default 1); drawing wholly inside a --mask rectangle (e.g. a
+blinking caret) is not a change. --expect PNG checks that the first program's final picture
+contains that image (for wendrel09: render-board's picture of the start-up board).
+
+Memory is read from /proc/PID/smaps_rollup once the screen has settled, for the process and
+its descendants: resident (RSS), proportional (PSS) and private dirty. Prints every run, then
+per program the medians and minima, and the ratios of its median and minimum to the first
+program's: put the reference first."""
 
 import argparse
 import os
+import shlex
+import signal
 import statistics
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-sys.dont_write_bytecode = True
-ROOT = Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
-sys.path.insert(0, str(ROOT / "bench" / "startup"))
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 
-from xgrab import ScreenGrabber, to_rgb  # noqa: E402
-from xsession import Image, VirtualDisplay, read_png  # noqa: E402
+from xdisplay import Image, VirtualDisplay, read_png  # noqa: E402
+from xdisplay.damage import ScreenChanges  # noqa: E402
+
+MEMORY_FIELDS = ("Rss", "Pss", "Private_Dirty")
 
 
-def resident_kib(pid, field="VmRSS"):
-    """A memory figure of /proc/PID/status in KiB: VmRSS, or RssAnon for the private part."""
-    try:
-        for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    except (FileNotFoundError, ProcessLookupError):
-        pass
-    return 0
+def memory_kib(pid):
+    """Rss, Pss and Private_Dirty in KiB, summed over the process and its descendants."""
+    totals = dict.fromkeys(MEMORY_FIELDS, 0)
+    for process in [pid] + descendants(pid):
+        try:
+            lines = Path(f"/proc/{process}/smaps_rollup").read_text().splitlines()
+        except OSError:
+            continue  # gone meanwhile, or a kernel thread
+        for line in lines:
+            key, _, rest = line.partition(":")
+            if key in totals:
+                totals[key] += int(rest.split()[0])
+    return totals
 
 
 def descendants(pid):
@@ -45,7 +62,7 @@ def descendants(pid):
         if entry.name.isdigit():
             try:
                 parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
-            except (FileNotFoundError, ProcessLookupError, IndexError):
+            except (OSError, IndexError, ValueError):
                 continue
             children.setdefault(parent, []).append(int(entry.name))
     found, todo = [], [pid]
@@ -56,52 +73,50 @@ def descendants(pid):
     return found
 
 
-def contains(picture, needle):
-    first = needle.row(0)
-    for y in range(picture.height - needle.height + 1):
-        start = picture.row(y).find(first)
-        while start != -1:
-            if start % 3 == 0:
-                x = start // 3
-                if all(picture.row(y + j)[x * 3 : (x + needle.width) * 3] == needle.row(j) for j in range(needle.height)):
-                    return True
-            start = picture.row(y).find(first, start + 1)
-    return False
-
-
-def one_run(display, command, settle, timeout):
-    grabber = ScreenGrabber(display.display)
-    blank = grabber.grab()
-    started = time.monotonic()
-    game = subprocess.Popen(command, env=display.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+def one_run(display, command, masks, settle, timeout):
+    """(seconds to the first frame, memory, the settled picture) for one start of command."""
+    changes = ScreenChanges(display.x, masks)
     try:
-        last, last_change, grabs = blank, None, 0
-        while True:
-            frame = grabber.grab()
-            now = time.monotonic()
-            grabs += 1
-            if frame != last:
-                last, last_change = frame, now
-            elif last_change is not None and now - last_change >= settle:
-                break
-            if now - started > timeout:
-                raise RuntimeError(f"the screen did not settle within {timeout} s")
-            if game.poll() is not None:
-                raise RuntimeError(f"the program ended with exit code {game.returncode}")
-        rss = resident_kib(game.pid)
-        anon = resident_kib(game.pid, "RssAnon")
-        tree = rss + sum(resident_kib(child) for child in descendants(game.pid))
-        period = (now - started) / grabs
-        picture = Image(grabber.width, grabber.height, to_rgb(last, grabber.width, grabber.height))
-        return last_change - started, period, rss, anon, tree, picture
-    finally:
-        grabber.close()
+        started = time.monotonic()
+        program = subprocess.Popen(command, env=display.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            os.killpg(game.pid, 15)
-        except ProcessLookupError:
+            last_change = None
+            while True:
+                arrived = changes.wait(settle if last_change is not None else timeout)
+                if arrived is None:
+                    break
+                last_change = arrived
+                if arrived - started > timeout:
+                    raise SystemExit(f"{shlex.join(command)}: the screen did not settle within {timeout} s")
+                if program.poll() is not None:
+                    raise SystemExit(f"{shlex.join(command)}: ended with exit code {program.returncode}")
+            if last_change is None:
+                raise SystemExit(f"{shlex.join(command)}: drew nothing within {timeout} s")
+            if program.poll() is not None:
+                raise SystemExit(f"{shlex.join(command)}: ended with exit code {program.returncode}")
+            memory = memory_kib(program.pid)
+            picture = Image(display.width, display.height, changes.rgb())
+        finally:
+            try:
+                os.killpg(program.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            program.wait()
+        # The screen goes back to the bare root window before the next start.
+        while changes.wait(0.2) is not None:
             pass
-        game.wait()
+        return last_change - started, memory, picture
+    finally:
+        changes.close()
+
+
+def rectangle(text):
+    try:
+        x, y, width, height = (int(v) for v in text.split(","))
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not X,Y,WIDTH,HEIGHT") from None
+    return x, y, width, height
 
 
 def main():
@@ -110,34 +125,47 @@ def main():
     parser.add_argument("--warmup", type=int, default=1)
     parser.add_argument("--settle", type=float, default=1.0)
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--mask", type=rectangle, action="append", default=[], help="X,Y,WIDTH,HEIGHT to ignore")
     parser.add_argument("--wm", action="store_true", help="run openbox on the display")
-    parser.add_argument("--expect", help="PNG that the final picture must contain")
-    parser.add_argument("command", nargs=argparse.REMAINDER)
+    parser.add_argument("--expect", help="PNG that the first program's final picture must contain")
+    parser.add_argument("commands", nargs="+", metavar="COMMAND")
     args = parser.parse_args()
-    if not args.command or args.runs < 1:
-        parser.error("give a command line and at least one run")
+    if args.runs < 1 or args.warmup < 0:
+        parser.error("give at least one run and no negative warm-up")
+    commands = [shlex.split(c) for c in args.commands]
+    if not all(commands):
+        parser.error("an empty command line")
     expected = read_png(args.expect) if args.expect else None
 
-    times, rss_values, tree_values = [], [], []
+    results = {i: {"times": [], **{field: [] for field in MEMORY_FIELDS}} for i in range(len(commands))}
     with VirtualDisplay(800, 600, window_manager=args.wm) as display:
-        for run in range(args.warmup + args.runs):
-            seconds, period, rss, anon, tree, picture = one_run(display, args.command, args.settle, args.timeout)
-            if expected is not None and not contains(picture, expected):
-                picture.to_png("startup-final.png")
-                sys.exit("the final picture does not contain the expected image (see startup-final.png)")
-            label = "warm-up" if run < args.warmup else f"run {run - args.warmup + 1}"
-            print(f"{label:8} first frame {seconds * 1000:7.1f} ms (grab every {period * 1000:.1f} ms)"
-                  f"  VmRSS {rss / 1024:5.1f} MiB (private {anon / 1024:4.1f}), with children {tree / 1024:5.1f} MiB",
-                  flush=True)
-            if run >= args.warmup:
-                times.append(seconds)
-                rss_values.append(rss)
-                tree_values.append(tree)
-            time.sleep(0.2)
-    print(f"median of {args.runs}: first frame {statistics.median(times) * 1000:.1f} ms "
-          f"(min {min(times) * 1000:.1f}, max {max(times) * 1000:.1f}), "
-          f"VmRSS {statistics.median(rss_values) / 1024:.1f} MiB, "
-          f"with children {statistics.median(tree_values) / 1024:.1f} MiB")
+        for round_number in range(args.warmup + args.runs):
+            order = list(range(len(commands)))
+            shift = round_number % len(commands)
+            for i in order[shift:] + order[:shift]:
+                seconds, memory, picture = one_run(display, commands[i], args.mask, args.settle, args.timeout)
+                if i == 0 and expected is not None and not picture.contains(expected):
+                    picture.to_png("startup-final.png")
+                    sys.exit("the final picture does not contain the expected image (see startup-final.png)")
+                counted = round_number >= args.warmup
+                label = f"run {round_number - args.warmup + 1}" if counted else "warm-up"
+                print(f"{label:8} {seconds * 1000:7.1f} ms  RSS {memory['Rss'] / 1024:5.1f} MiB"
+                      f"  PSS {memory['Pss'] / 1024:5.1f}  private dirty {memory['Private_Dirty'] / 1024:5.1f}"
+                      f"  {args.commands[i]}", flush=True)
+                if counted:
+                    results[i]["times"].append(seconds * 1000)
+                    for field in MEMORY_FIELDS:
+                        results[i][field].append(memory[field] / 1024)
+
+    first = results[0]["times"]
+    print(f"\n{args.runs} runs each; ratios are to the first program; memory in MiB, medians")
+    print(f"{'median ms':>10} {'min ms':>8} {'ratio':>6} {'min ratio':>9} {'RSS':>6} {'PSS':>6} {'priv.dirty':>10}  program")
+    for i, command in enumerate(args.commands):
+        times = results[i]["times"]
+        median, low = statistics.median(times), min(times)
+        print(f"{median:10.1f} {low:8.1f} {median / statistics.median(first):6.2f} {low / min(first):9.2f}"
+              f" {statistics.median(results[i]['Rss']):6.1f} {statistics.median(results[i]['Pss']):6.1f}"
+              f" {statistics.median(results[i]['Private_Dirty']):10.1f}  {command}")
 
 
 if __name__ == "__main__":
