@@ -81,20 +81,20 @@ def one_run(display, command, masks, settle, timeout):
         program = subprocess.Popen(command, env=display.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            last_change = None
+            deadline, last_change = started + timeout, None
             while True:
-                arrived = changes.wait(settle if last_change is not None else timeout)
-                if arrived is None:
-                    break
-                last_change = arrived
-                if arrived - started > timeout:
-                    raise SystemExit(f"{shlex.join(command)}: the screen did not settle within {timeout} s")
                 if program.poll() is not None:
                     raise SystemExit(f"{shlex.join(command)}: ended with exit code {program.returncode}")
-            if last_change is None:
-                raise SystemExit(f"{shlex.join(command)}: drew nothing within {timeout} s")
-            if program.poll() is not None:
-                raise SystemExit(f"{shlex.join(command)}: ended with exit code {program.returncode}")
+                now = time.monotonic()
+                if last_change is not None and now - last_change >= settle:
+                    break
+                if now > deadline:
+                    what = "did not settle" if last_change else "drew nothing"
+                    raise SystemExit(f"{shlex.join(command)}: {what} within {timeout} s")
+                # Short waits, so that a program that ends is noticed at once.
+                until = last_change + settle if last_change is not None else deadline
+                arrived = changes.wait(min(0.1, until - now))
+                last_change = arrived or last_change
             memory = memory_kib(program.pid)
             picture = Image(display.width, display.height, changes.rgb())
         finally:
