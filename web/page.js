@@ -1,0 +1,452 @@
+// The page side of the browser game: the window, menus, canvas, boxes and the seed dialog.
+//
+// The game runs in WebAssembly and calls the procedures of `page` below through its toolkit
+// back-end (platform/web/toolkit_web.cpp). The calls that block in the game (the next event, a
+// message box, the seed dialog) return promises here, which the game awaits.
+"use strict";
+
+(() => {
+  const EVENT_CLOSE = 0;
+  const EVENT_MENU = 1;
+  const EVENT_CLICK = 2;
+
+  const $ = (id) => document.getElementById(id);
+  const frame = $("frame");
+  const windowPanel = $("window");
+  const captionText = $("caption-text");
+  const menubar = $("menubar");
+  const canvas = $("canvas");
+  const context = canvas.getContext("2d", { alpha: false });
+  const messageBox = $("message-box");
+  const seedDialog = $("seed-dialog");
+  const seedField = $("seed-field");
+
+  // What the tests and the start-up benchmark read: where the game is, and when it drew.
+  const status = {
+    state: "starting", // then "running", "ended" or "failed"
+    exitCode: null,
+    paints: 0,
+    firstPaint: null, // performance.now() of the first drawn board
+    lastPaint: null,
+    waiting: false, // the game is waiting for the next event
+    runs: 0,
+  };
+  window.wendrel = status;
+
+  // ---------------------------------------------------------------------------------------
+  // Events: everything the player does, queued in order until the game takes it.
+
+  let queue = [];
+  let taker = null; // resolves the game's pending nextEvent
+  let idleWaiters = [];
+  let modal = false; // a box or the seed dialog is open
+
+  function report(event) {
+    if (status.state !== "running" || modal) return;
+    if (taker) {
+      const take = taker;
+      taker = null;
+      status.waiting = false;
+      take(event);
+    } else {
+      queue.push(event);
+    }
+  }
+
+  // Resolves once the game has handled everything reported so far and waits for more.
+  status.whenIdle = () =>
+    new Promise((resolve) => {
+      if (status.state !== "running" || (status.waiting && queue.length === 0)) resolve();
+      else idleWaiters.push(resolve);
+    });
+
+  function settleIdle() {
+    const waiters = idleWaiters;
+    idleWaiters = [];
+    for (const resolve of waiters) resolve();
+  }
+
+  // ---------------------------------------------------------------------------------------
+  // Menus: a menubar of titles, each opening a menu of items, by mouse, touch or keyboard.
+
+  let titles = []; // { button, menu }
+  let openIndex = -1;
+
+  function items(menu) {
+    return [...menu.querySelectorAll('[role="menuitem"]')];
+  }
+
+  function openMenu(index, focusFirst) {
+    if (openIndex !== index) closeMenu(false);
+    const { button, menu } = titles[index];
+    openIndex = index;
+    menu.hidden = false;
+    button.setAttribute("aria-expanded", "true");
+    setRovingTitle(index);
+    if (focusFirst) items(menu)[0]?.focus();
+    else button.focus();
+  }
+
+  function closeMenu(focusTitle) {
+    if (openIndex < 0) return;
+    const { button, menu } = titles[openIndex];
+    menu.hidden = true;
+    button.setAttribute("aria-expanded", "false");
+    openIndex = -1;
+    if (focusTitle) button.focus();
+  }
+
+  // Only one title is in the Tab order; the arrow keys move between them.
+  function setRovingTitle(index) {
+    titles.forEach((t, i) => (t.button.tabIndex = i === index ? 0 : -1));
+  }
+
+  function moveTitle(from, step, keepOpen) {
+    const to = (from + step + titles.length) % titles.length;
+    if (keepOpen) openMenu(to, true);
+    else {
+      setRovingTitle(to);
+      titles[to].button.focus();
+    }
+  }
+
+  function choose(identifier) {
+    closeMenu(false);
+    canvas.focus({ preventScroll: true });
+    report({ kind: EVENT_MENU, menuId: identifier, x: 0, y: 0 });
+  }
+
+  function addMenuTitle(text) {
+    const wrap = document.createElement("div");
+    wrap.className = "menu-title";
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = text;
+    button.setAttribute("role", "menuitem");
+    button.setAttribute("aria-haspopup", "menu");
+    button.setAttribute("aria-expanded", "false");
+    const menu = document.createElement("div");
+    menu.className = "menu";
+    menu.setAttribute("role", "menu");
+    menu.setAttribute("aria-label", text);
+    menu.hidden = true;
+    wrap.append(button, menu);
+    menubar.append(wrap);
+    const index = titles.length;
+    titles.push({ button, menu });
+    setRovingTitle(0);
+
+    button.addEventListener("click", () => {
+      if (openIndex === index) closeMenu(true);
+      else openMenu(index, false);
+    });
+    // With one menu open, pointing at another title opens that one instead, as on the desktop.
+    button.addEventListener("pointerenter", (e) => {
+      if (e.pointerType === "mouse" && openIndex >= 0 && openIndex !== index) openMenu(index, false);
+    });
+    button.addEventListener("keydown", (e) => {
+      switch (e.key) {
+        case "Enter":
+        case " ":
+        case "ArrowDown":
+          openMenu(index, true);
+          break;
+        case "ArrowUp": {
+          openMenu(index, false);
+          const list = items(menu);
+          list[list.length - 1]?.focus();
+          break;
+        }
+        case "ArrowRight":
+          moveTitle(index, 1, openIndex >= 0);
+          break;
+        case "ArrowLeft":
+          moveTitle(index, -1, openIndex >= 0);
+          break;
+        case "Escape":
+          if (openIndex >= 0) closeMenu(true);
+          else button.blur();
+          break;
+        default:
+          return;
+      }
+      e.preventDefault();
+    });
+    menu.addEventListener("keydown", (e) => {
+      const list = items(menu);
+      const at = list.indexOf(document.activeElement);
+      switch (e.key) {
+        case "ArrowDown":
+          list[(at + 1) % list.length].focus();
+          break;
+        case "ArrowUp":
+          list[(at - 1 + list.length) % list.length].focus();
+          break;
+        case "Home":
+          list[0].focus();
+          break;
+        case "End":
+          list[list.length - 1].focus();
+          break;
+        case "ArrowRight":
+          moveTitle(index, 1, true);
+          break;
+        case "ArrowLeft":
+          moveTitle(index, -1, true);
+          break;
+        case "Escape":
+          closeMenu(true);
+          break;
+        case "Tab":
+          closeMenu(false);
+          return; // the focus moves on as usual
+        default:
+          return; // Enter and Space press the focused item's button
+      }
+      e.preventDefault();
+    });
+  }
+
+  function addMenuItem(identifier, text) {
+    const menu = titles[titles.length - 1]?.menu;
+    if (!menu) return;
+    const item = document.createElement("button");
+    item.type = "button";
+    item.textContent = text;
+    item.tabIndex = -1;
+    item.setAttribute("role", "menuitem");
+    item.addEventListener("click", () => choose(identifier));
+    item.addEventListener("pointerenter", () => item.focus({ preventScroll: true }));
+    menu.append(item);
+  }
+
+  function addMenuSeparator() {
+    const menu = titles[titles.length - 1]?.menu;
+    if (!menu) return;
+    const line = document.createElement("div");
+    line.setAttribute("role", "separator");
+    menu.append(line);
+  }
+
+  // A press anywhere outside the open menu closes it, and does nothing else.
+  document.addEventListener(
+    "pointerdown",
+    (e) => {
+      if (openIndex >= 0 && !menubar.contains(e.target)) {
+        closeMenu(false);
+        e.preventDefault();
+        e.stopPropagation();
+        pressed = null;
+      }
+    },
+    true,
+  );
+
+  // ---------------------------------------------------------------------------------------
+  // The canvas: a left press released inside it is one click, at the release position.
+
+  let pressed = null; // the pointer that pressed the left button on the canvas
+
+  // The canvas pixel under a pointer, whatever the panel's scale; null when outside.
+  function canvasPoint(e) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor(((e.clientX - box.left) * canvas.width) / box.width);
+    const y = Math.floor(((e.clientY - box.top) * canvas.height) / box.height);
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return null;
+    return { x, y };
+  }
+
+  canvas.addEventListener("pointerdown", (e) => {
+    if (e.button !== 0 || !e.isPrimary) return; // right and middle buttons do nothing
+    pressed = e.pointerId;
+    canvas.setPointerCapture(e.pointerId);
+    e.preventDefault();
+  });
+  canvas.addEventListener("pointerup", (e) => {
+    if (e.button !== 0 || pressed !== e.pointerId) return;
+    pressed = null;
+    const point = canvasPoint(e);
+    if (point) report({ kind: EVENT_CLICK, menuId: 0, x: point.x, y: point.y });
+  });
+  canvas.addEventListener("pointercancel", () => (pressed = null));
+  canvas.addEventListener("lostpointercapture", () => (pressed = null));
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  canvas.addEventListener("mousedown", (e) => e.button === 1 && e.preventDefault()); // no autoscroll
+
+  $("close-box").addEventListener("click", () => report({ kind: EVENT_CLOSE, menuId: 0, x: 0, y: 0 }));
+
+  // ---------------------------------------------------------------------------------------
+  // Modal boxes. While one is open the page behind it takes no input.
+
+  function runModal(dialog, focus, answer) {
+    modal = true;
+    closeMenu(false);
+    pressed = null;
+    return new Promise((resolve) => {
+      dialog.addEventListener(
+        "close",
+        () => {
+          modal = false;
+          canvas.focus({ preventScroll: true });
+          resolve(answer());
+        },
+        { once: true },
+      );
+      dialog.returnValue = "";
+      dialog.showModal();
+      focus();
+    });
+  }
+
+  function showMessageBox(title, text, withAppIcon) {
+    $("message-caption").textContent = title;
+    $("message-text").textContent = text;
+    $("message-icon").hidden = !withAppIcon;
+    const ok = $("message-ok");
+    return runModal(messageBox, () => ok.focus(), () => undefined);
+  }
+
+  // OK or Enter answer with the field's text; Escape or the close box with the empty text.
+  function showInputDialog(title, prompt, text) {
+    $("seed-caption").textContent = title;
+    $("seed-prompt").textContent = prompt;
+    seedField.value = text;
+    const focusField = () => {
+      seedField.focus();
+      seedField.setSelectionRange(text.length, text.length);
+    };
+    return runModal(seedDialog, focusField, () => (seedDialog.returnValue === "ok" ? seedField.value : ""));
+  }
+  $("seed-close").addEventListener("click", () => seedDialog.close(""));
+  // The prompt's label would move the focus; the dialog has no keyboard movement of its own.
+  seedDialog.addEventListener("keydown", (e) => e.key === "Tab" && e.preventDefault());
+
+  // ---------------------------------------------------------------------------------------
+  // Scaling: on a screen narrower than the window, the whole window shrinks to fit.
+
+  function fit() {
+    const width = windowPanel.offsetWidth;
+    const height = windowPanel.offsetHeight;
+    const room = document.documentElement.clientWidth - 16;
+    const scale = Math.min(1, room / width);
+    windowPanel.style.transform = scale < 1 ? `scale(${scale})` : "";
+    frame.style.width = `${width * scale}px`;
+    frame.style.height = `${height * scale}px`;
+  }
+  window.addEventListener("resize", fit);
+
+  // ---------------------------------------------------------------------------------------
+  // What the game calls (see platform/web/toolkit_web.cpp).
+
+  let imageData = null;
+
+  const page = {
+    openMainWindow(title) {
+      page.setWindowTitle(title);
+      return true;
+    },
+    createCanvas(width, height) {
+      canvas.width = width;
+      canvas.height = height;
+      imageData = context.createImageData(width, height);
+      context.fillStyle = "#ffffff";
+      context.fillRect(0, 0, width, height);
+    },
+    createMenuBar: () => true,
+    addMenuTitle,
+    addMenuItem,
+    addMenuSeparator,
+    setWindowTitle(title) {
+      captionText.textContent = title;
+      document.title = title;
+    },
+    paintCanvas(rgba, width, height) {
+      if (!imageData || imageData.width !== width || imageData.height !== height) return;
+      imageData.data.set(rgba);
+      context.putImageData(imageData, 0, 0);
+      status.paints += 1;
+      status.lastPaint = performance.now();
+      if (status.firstPaint === null) status.firstPaint = status.lastPaint;
+    },
+    nextEvent() {
+      if (queue.length) return Promise.resolve(queue.shift());
+      return new Promise((resolve) => {
+        taker = resolve;
+        status.waiting = true;
+        settleIdle();
+      });
+    },
+    showMessageBox,
+    showInputDialog,
+    endProcess(exitCode) {
+      status.state = "ended";
+      status.exitCode = exitCode;
+      status.waiting = false;
+      taker = null;
+      queue = [];
+      closeMenu(false);
+      menubar.replaceChildren();
+      titles = [];
+      $("ended").hidden = false;
+      $("play-again").focus();
+      settleIdle();
+    },
+  };
+
+  // ---------------------------------------------------------------------------------------
+  // Starting the program: compiled once, a fresh instance for every run.
+
+  function fail(text) {
+    status.state = "failed";
+    $("failure-text").textContent = text;
+    $("failure").hidden = false;
+    settleIdle();
+  }
+
+  function decodeBase64(text) {
+    const binary = atob(text.trim());
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  let compiled = null;
+
+  function start() {
+    status.state = "running";
+    status.exitCode = null;
+    status.runs += 1;
+    page.setWindowTitle("Wendrel.09");
+    $("ended").hidden = true;
+    createWendrel({
+      page,
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(compiled, imports).then(
+          (instance) => done(instance, compiled),
+          () => fail("The game could not be started: this browser refused to run its WebAssembly code."),
+        );
+        return {};
+      },
+      print: () => {},
+      printErr: () => {},
+      onAbort: () => fail("The game stopped because of an internal error. Reload the page to play again."),
+    }).catch(() => {});
+  }
+
+  $("play-again").addEventListener("click", start);
+
+  fit();
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.compile !== "function") {
+    fail("This game needs WebAssembly, which this browser does not offer or has turned off. " +
+         "Turn it on, or open the page in a current browser.");
+    return;
+  }
+  WebAssembly.compile(decodeBase64($("program-wasm").textContent)).then(
+    (module) => {
+      compiled = module;
+      start();
+    },
+    () => fail("This game needs WebAssembly, and this browser could not run the game's code. " +
+               "Turn WebAssembly on, or open the page in a current browser."),
+  );
+})();
