@@ -39,10 +39,12 @@
   let queue = [];
   let taker = null; // resolves the game's pending nextEvent
   let idleWaiters = [];
-  let modal = false; // a box or the seed dialog is open
+  // While a box or the seed dialog is open (showModal), the rest of the page is inert: nothing
+  // behind it can be clicked, focused or typed into, so no event reaches the queue.
+  const boxOpen = () => messageBox.open || seedDialog.open;
 
   function report(event) {
-    if (status.state !== "running" || modal) return;
+    if (status.state !== "running") return;
     if (taker) {
       const take = taker;
       taker = null;
@@ -54,9 +56,10 @@
   }
 
   // Resolves once the game has handled everything reported so far and waits for more.
+  // A box or dialog that waits for the player counts as idle too.
   status.whenIdle = () =>
     new Promise((resolve) => {
-      if (status.state !== "running" || (status.waiting && queue.length === 0)) resolve();
+      if (status.state !== "running" || boxOpen() || (status.waiting && queue.length === 0)) resolve();
       else idleWaiters.push(resolve);
     });
 
@@ -110,9 +113,10 @@
     }
   }
 
+  // The chosen command goes to the game; the focus leaves the menus, as on the desktop.
   function choose(identifier) {
     closeMenu(false);
-    canvas.focus({ preventScroll: true });
+    leaveFocus();
     report({ kind: EVENT_MENU, menuId: identifier, x: 0, y: 0 });
   }
 
@@ -278,16 +282,19 @@
   // ---------------------------------------------------------------------------------------
   // Modal boxes. While one is open the page behind it takes no input.
 
+  // The focus rests on the window itself, so that Tab reaches the menu bar next.
+  function leaveFocus() {
+    windowPanel.focus({ preventScroll: true });
+  }
+
   function runModal(dialog, focus, answer) {
-    modal = true;
     closeMenu(false);
     pressed = null;
     return new Promise((resolve) => {
       dialog.addEventListener(
         "close",
         () => {
-          modal = false;
-          canvas.focus({ preventScroll: true });
+          leaveFocus();
           resolve(answer());
         },
         { once: true },
@@ -295,6 +302,14 @@
       dialog.returnValue = "";
       dialog.showModal();
       focus();
+      settleIdle();
+    });
+  }
+
+  // A press beside a box's controls (or on the page behind it) leaves the focus where it is.
+  for (const dialog of [messageBox, seedDialog]) {
+    dialog.addEventListener("mousedown", (e) => {
+      if (e.target === dialog || e.target.closest(".caption, .box-body, .seed-prompt")) e.preventDefault();
     });
   }
 

@@ -63,8 +63,11 @@ EM_ASYNC_JS(char*, WebShowInputDialog, (const char* title, const char* prompt, c
                                                      UTF8ToString(text));
     return allocateUTF8(answer);
 });
-EM_JS(void, WebEndProcess, (int exitCode), {
+// The page shows that the game has ended, and the program waits for ever: nothing refers to
+// this instance any more, so the browser frees it, and "Play again" starts a new one.
+EM_ASYNC_JS(void, WebEndProcess, (int exitCode), {
     Module.page.endProcess(exitCode);
+    await new Promise(() => {});
 });
 // clang-format on
 
@@ -153,11 +156,10 @@ void EndDrawing() {
     WebPaintCanvas(canvasRgba.data(), canvasImage.width, canvasImage.height);
 }
 
-// The page shows that the game has ended; exit() then unwinds the WebAssembly stack for good.
-// "Play again" starts a new instance of the whole program, so nothing of this run is kept.
+// A web page has no process to end: the game's run ends here, and nothing of it is kept.
 void EndProcess(int exitCode) {
     canvasImage = Image{};
     canvasRgba.clear();
     WebEndProcess(exitCode);
-    std::exit(exitCode);
+    std::abort();  // not reached: WebEndProcess never returns
 }

@@ -1,0 +1,450 @@
+// The browser game played as a player would, its canvas compared with render-board's pictures.
+//
+// Run by tests/web/run, which names the page, render-board and the browser. With Firefox only the
+// scenarios marked `everywhere` run: start, clicks and winning.
+import { createServer } from "node:http";
+import { readFileSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+
+import {
+  BOARD_HEIGHT, CANVAS_WIDTH, Game, MARKER, NEXT_SEED, START_SEED, aboutLines, browserKind,
+  centre, check, launchBrowser, pagePath, readPngRgb, render, solution, titleFor,
+} from "./harness.mjs";
+
+const ICON_32 = new URL("../../assets/icon-32.png", import.meta.url);
+const firefox = browserKind() === "firefox";
+const everywhere = {};
+const chromiumOnly = { skip: firefox && "runs in Chromium only" };
+
+let browser;
+const games = [];
+
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+async function startGame(options) {
+  const game = await Game.open(browser, options);
+  games.push(game);
+  await game.started();
+  return game;
+}
+
+async function finish(game) {
+  check(game.errors.length === 0, `the page reported errors: ${game.errors.join("; ")}`);
+  await game.close();
+}
+
+async function checkTitle(game, seed, what = "the title") {
+  const { document, caption } = await game.title();
+  check(document === titleFor(seed), `${what}: document.title is ${JSON.stringify(document)}, expected ${titleFor(seed)}`);
+  check(caption === document, `${what}: the caption shows ${JSON.stringify(caption)}, not the document's title`);
+}
+
+describe(`the game in ${browserKind()}`, () => {
+  test("start: the title, the board, the menus, nothing loaded and nothing stored", everywhere, async () => {
+    const game = await startGame();
+    await checkTitle(game, START_SEED);
+    await game.expect("the first board");
+    const canvas = await game.canvas();
+    const strip = canvas.rgb.subarray(BOARD_HEIGHT * CANVAS_WIDTH * 3);
+    check(strip.every((v) => v === 255), "the strip below the board is not all white");
+    const shape = await game.page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      const bar = document.getElementById("menubar");
+      const titles = [...bar.children].map((t) => t.querySelector(":scope > button"));
+      return {
+        backing: [canvas.width, canvas.height],
+        shown: [canvas.getBoundingClientRect().width, canvas.getBoundingClientRect().height],
+        rendering: getComputedStyle(canvas).imageRendering,
+        barRole: bar.getAttribute("role"),
+        titles: titles.map((b) => [b.textContent, b.getAttribute("role"), b.getAttribute("aria-haspopup")]),
+        menus: [...bar.querySelectorAll('[role="menu"]')].map((m) =>
+          [...m.children].map((c) => (c.getAttribute("role") === "separator" ? "-" : `${c.getAttribute("role")}:${c.textContent}`)),
+        ),
+        iconInCaption: document.querySelector(".caption-icon").naturalWidth,
+        cookies: document.cookie,
+        local: localStorage.length,
+        session: sessionStorage.length,
+      };
+    });
+    check(JSON.stringify(shape.backing) === "[672,524]", `the canvas's backing store is ${shape.backing}`);
+    check(JSON.stringify(shape.shown) === "[672,524]", `the canvas is shown at ${shape.shown}`);
+    check(shape.rendering === "pixelated", `the canvas is scaled with image-rendering ${shape.rendering}`);
+    check(shape.barRole === "menubar", "the menu bar has no menubar role");
+    check(JSON.stringify(shape.titles) === JSON.stringify([["Game", "menuitem", "menu"], ["?", "menuitem", "menu"]]),
+      `the menu titles are ${JSON.stringify(shape.titles)}`);
+    check(JSON.stringify(shape.menus) === JSON.stringify([["menuitem:Seed...", "-", "menuitem:Quit"], ["menuitem:About..."]]),
+      `the menus are ${JSON.stringify(shape.menus)}`);
+    check(shape.iconInCaption === 16, "the caption shows no 16-pixel icon");
+    check(shape.cookies === "" && shape.local === 0 && shape.session === 0, "the page stored something");
+    await game.click(...MARKER);
+    await game.expect("after a click on square (3, 3)", { clicks: [MARKER] });
+    const page = new URL(game.page.url()).href;
+    const others = game.requests.filter((url) => url !== page && !url.startsWith("data:"));
+    check(others.length === 0, `the page asked for ${others.join(", ")}`);
+    await finish(game);
+  });
+
+  test("clicks: where a press and its release land, and what buttons and keys do", everywhere, async () => {
+    const game = await startGame();
+    const canvasBox = await game.rect("#canvas");
+    const windowBox = await game.rect("#window");
+    const barBox = await game.rect("#menubar");
+    const captionBox = await game.rect("#window > .caption");
+    const at = (x, y) => [canvasBox.x + x + 0.5, canvasBox.y + y + 0.5];
+    const inside = at(200, 200);
+    const outside = [windowBox.x + windowBox.width + 40, windowBox.y + 200];
+    const onBar = [barBox.x + 400, barBox.y + barBox.height / 2];
+    const onCaption = [captionBox.x + 300, captionBox.y + captionBox.height / 2];
+    // (what, action, the clicks on square centres that it must amount to)
+    const table = [
+      ["click at (0, 0) turns square (0, 0)", () => game.click(0, 0), [centre(0, 0)]],
+      ["click at (41, 41) turns square (0, 0)", () => game.click(41, 41), [centre(0, 0)]],
+      ["click at (42, 0) turns square (1, 0)", () => game.click(42, 0), [centre(1, 0)]],
+      ["click at (671, 503) turns square (15, 11)", () => game.click(671, 503), [centre(15, 11)]],
+      ["click at (300, 504) in the strip turns nothing", () => game.click(300, 504), []],
+      ["click at (671, 523) in the strip turns nothing", () => game.click(671, 523), []],
+      ["double click turns square (2, 2) twice", () => game.click(100, 100, { count: 2 }), [centre(2, 2), centre(2, 2)]],
+      ["press on (10, 10), release on (100, 10) turns square (2, 0)", () => game.drag(at(10, 10), at(100, 10)), [centre(2, 0)]],
+      ["press on the canvas, release outside the window", () => game.drag(inside, outside), []],
+      ["press on the canvas, release on the menu bar", () => game.drag(inside, onBar), []],
+      ["press on the menu bar, release on the canvas", () => game.drag(onBar, inside), []],
+      ["press on the caption, release on the canvas", () => game.drag(onCaption, inside), []],
+      ["right click", () => game.click(200, 200, { button: "right" }), []],
+      ["middle click", () => game.click(200, 200, { button: "middle" }), []],
+      ["right press, left release", () => game.drag(inside, inside, "right"), []],
+      ["mouse wheel", async () => { await game.page.mouse.move(...inside); await game.page.mouse.wheel({ deltaY: 120 }); }, []],
+      ["mouse moves", async () => { for (let x = 0; x < CANVAS_WIDTH; x += 24) await game.page.mouse.move(...at(x, 250)); }, []],
+      ["keys", () => game.keys("a", "Space", "Enter", "Escape", "ArrowUp", "ArrowLeft", "1", "Backspace"), []],
+    ];
+    const done = [];
+    for (const [what, action, turns] of table) {
+      await action();
+      await game.click(...MARKER);
+      done.push(...turns, MARKER);
+      await game.expect(what, { clicks: done });
+      await checkTitle(game, START_SEED, what);
+      check((await game.openBox()) === null, `${what}: a box opened`);
+    }
+    await finish(game);
+  });
+
+  test("winning: the box over the solved board, then the next click builds the next puzzle", everywhere, async () => {
+    const game = await startGame();
+    const solved = render({ solve: true });
+    check(JSON.stringify(solved.boxes) === JSON.stringify(["Winner!: You win! Click on screen to continue"]),
+      `render-board shows ${solved.boxes}`);
+    await game.clicks(solution());
+    const box = await game.waitBox("message-box", 15000);
+    check(box.caption === "Winner!" && box.text === "You win! Click on screen to continue", `the box says ${JSON.stringify(box)}`);
+    check(box.focus === "message-ok", `the focus is on ${box.focus}, not on OK`);
+    check(!(await game.page.$eval("#message-icon", (i) => i.checkVisibility())), "the Winner! box shows an icon");
+    // The board is drawn all connected before the box opens, and the box keeps it from input.
+    let problem = await game.mismatch(solved.rgb);
+    check(problem === null, `while the Winner! box is open: ${problem}`);
+    await game.click(...MARKER);
+    check((await game.openBox())?.caption === "Winner!", "a click on the board closed the Winner! box");
+    await game.keys("Enter");
+    await game.waitNoBox();
+    problem = await game.mismatch(solved.rgb);
+    check(problem === null, `the solved board after OK: ${problem}`);
+    await checkTitle(game, START_SEED, "after the win");
+    await game.choose("Game", "Seed...");
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    check((await game.openBox()) === null, "Seed... opened the dialog on a solved board");
+    await game.choose("?", "About...");
+    await game.waitBox("message-box");
+    await game.keys("Escape");
+    await game.waitNoBox();
+    await game.click(300, 510); // in the strip: still starts the next puzzle
+    await checkTitle(game, NEXT_SEED, "after the next click");
+    await game.expect("the next puzzle", { seed: NEXT_SEED });
+    check((await game.openBox()) === null, "a second Winner! box opened");
+    await finish(game);
+  });
+
+  test("seed dialog: caption, prompt, field and OK where the desktop game has them", chromiumOnly, async () => {
+    const game = await startGame();
+    await game.choose("Game", "Seed...");
+    const box = await game.waitBox("seed-dialog");
+    const layout = await game.page.evaluate(() => {
+      const dialog = document.getElementById("seed-dialog");
+      const client = document.getElementById("seed-form").getBoundingClientRect();
+      const place = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return [r.left - client.left, r.top - client.top, r.width, r.height];
+      };
+      const field = document.getElementById("seed-field");
+      const d = dialog.getBoundingClientRect();
+      return {
+        outer: [d.width, d.height],
+        centre: [d.left + d.width / 2, d.top + d.height / 2],
+        view: [innerWidth / 2, innerHeight / 2],
+        prompt: [document.getElementById("seed-prompt").textContent, ...place("seed-prompt")],
+        field: [field.value, ...place("seed-field"), field.selectionStart, field.selectionEnd],
+        ok: [document.getElementById("seed-ok").textContent, ...place("seed-ok")],
+        closeBox: !!dialog.querySelector(".close-box"),
+        icon: dialog.querySelector(".caption-icon")?.naturalWidth,
+      };
+    });
+    check(box.caption === "Enter seed value", `the dialog's caption is ${box.caption}`);
+    check(box.focus === "seed-field", `the focus is on ${box.focus}, not on the field`);
+    check(JSON.stringify(layout.outer) === "[300,130]", `the dialog is ${layout.outer}, expected 300 x 130`);
+    check(Math.abs(layout.centre[0] - layout.view[0]) <= 1 && Math.abs(layout.centre[1] - layout.view[1]) <= 1,
+      `the dialog is centred at ${layout.centre}, not on the page's centre ${layout.view}`);
+    check(JSON.stringify(layout.prompt) === JSON.stringify(["Please make your input:", 10, 10, 280, 22]), `the prompt is ${layout.prompt}`);
+    check(JSON.stringify(layout.field) === JSON.stringify([NEXT_SEED, 10, 32, 275, 21, 8, 8]),
+      `the field (text, place, size, selection) is ${layout.field}`);
+    check(JSON.stringify(layout.ok) === JSON.stringify(["OK", 110, 67, 80, 25]), `the OK button is ${layout.ok}`);
+    check(layout.closeBox && layout.icon === 16, "the dialog's caption lacks its icon or close box");
+    // The board behind takes no clicks; typed text goes after the default, which is not selected.
+    await game.click(...MARKER);
+    check((await game.openBox())?.id === "seed-dialog", "a click on the board closed the dialog");
+    await game.page.keyboard.type("1");
+    await game.clickElement("#seed-ok");
+    await game.waitNoBox();
+    await checkTitle(game, "63AE8AC1", "after OK"); // 963AE8AC1 keeps its last eight digits
+    await game.expect("the puzzle of 63AE8AC1", { seed: "63AE8AC1" });
+    await finish(game);
+  });
+
+  test("seed dialog: answers, accepted or asked again", chromiumOnly, async () => {
+    // (answer, the seed it must build; null: the dialog comes back and the default is taken)
+    const table = [
+      [null, NEXT_SEED], ["abc", "ABC"], ["00ff", "FF"], ["123456789", "23456789"], ["7fffffff", "7FFFFFFF"],
+      ["3039", START_SEED], ["0x12", null], ["12 34", null], [" 3039", null], ["$12", null], ["12h", null],
+      ["-1", null], ["G", null], ["0", null], ["ffffffff", null],
+    ];
+    const game = await startGame();
+    for (const [answer, seed] of table) {
+      await game.page.reload();
+      await game.started();
+      await game.choose("Game", "Seed...");
+      await game.answerSeed(answer);
+      if (seed === null) {
+        await game.idle();
+        const again = await game.openBox();
+        check(again?.id === "seed-dialog", `answer ${JSON.stringify(answer)}: the seed dialog did not come back`);
+        const value = await game.page.$eval("#seed-field", (f) => f.value);
+        check(value === NEXT_SEED, `answer ${JSON.stringify(answer)}: the dialog came back with ${value}`);
+        await game.answerSeed(null);
+      }
+      await game.waitNoBox();
+      const expected = seed ?? NEXT_SEED;
+      await checkTitle(game, expected, `answer ${JSON.stringify(answer)}`);
+      await game.expect(`answer ${JSON.stringify(answer)}`, { seed: expected });
+    }
+    await finish(game);
+  });
+
+  test("seed dialog: Escape and the close box change nothing", chromiumOnly, async () => {
+    const game = await startGame();
+    const done = [];
+    for (const how of ["Escape", "close box", "OK on an empty field"]) {
+      await game.choose("Game", "Seed...");
+      await game.waitBox("seed-dialog");
+      if (how === "Escape") await game.keys("Escape");
+      else if (how === "close box") await game.clickElement("#seed-close");
+      else {
+        await game.page.evaluate(() => document.getElementById("seed-field").select());
+        await game.keys("Backspace");
+        await game.clickElement("#seed-ok");
+      }
+      await game.waitNoBox();
+      await game.click(...MARKER);
+      done.push(MARKER);
+      await game.expect(`after ${how}`, { clicks: done });
+      await checkTitle(game, START_SEED, `after ${how}`);
+    }
+    await finish(game);
+  });
+
+  test("About: the text with its line breaks and the 32-pixel icon", chromiumOnly, async () => {
+    const game = await startGame();
+    await game.choose("?", "About...");
+    const box = await game.waitBox("message-box");
+    check(box.caption === "About", `the box's caption is ${box.caption}`);
+    check(box.text === aboutLines().join("\n"), `the About box says ${JSON.stringify(box.text)}`);
+    check(box.focus === "message-ok", `the focus is on ${box.focus}, not on OK`);
+    // The icon shown is the application's 32 x 32 icon, pixel for pixel.
+    const shown = await game.page.$eval("#message-icon", (img) => {
+      const canvas = document.createElement("canvas");
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const context = canvas.getContext("2d");
+      context.drawImage(img, 0, 0);
+      const r = img.getBoundingClientRect();
+      return { visible: img.checkVisibility(), size: [r.width, r.height], data: [...context.getImageData(0, 0, 32, 32).data] };
+    });
+    const icon = readPngRgb(ICON_32);
+    const rgb = shown.data.filter((_, i) => i % 4 !== 3);
+    check(shown.visible && JSON.stringify(shown.size) === "[32,32]", `the icon is shown at ${shown.size}`);
+    check(Buffer.from(rgb).equals(icon.rgb), "the About box's icon is not the application's 32-pixel icon");
+    await game.keys("Enter");
+    await game.waitNoBox();
+    await game.click(...MARKER);
+    await game.expect("after About", { clicks: [MARKER] });
+    await finish(game);
+  });
+
+  test("keyboard: Tab, Enter, the arrows and Escape through the menus", chromiumOnly, async () => {
+    const game = await startGame();
+    const focused = () => game.page.evaluate(() => document.activeElement?.textContent || document.activeElement?.id);
+    const steps = [
+      ["Tab", "Game"], ["Enter", "Seed..."], ["ArrowDown", "Quit"], ["ArrowDown", "Seed..."], ["ArrowUp", "Quit"],
+      ["Escape", "Game"], ["ArrowRight", "?"], ["ArrowRight", "Game"], ["ArrowLeft", "?"], ["ArrowDown", "About..."],
+      ["ArrowLeft", "Seed..."], ["ArrowRight", "About..."],
+    ];
+    for (const [key, expected] of steps) {
+      await game.keys(key);
+      const now = await focused();
+      check(now === expected, `after ${key} the focus is on ${JSON.stringify(now)}, expected ${expected}`);
+    }
+    await game.keys("Enter");
+    check((await game.waitBox("message-box")).caption === "About", "Enter on About... opened no About box");
+    await game.keys("Enter");
+    await game.waitNoBox();
+    // The Seed... dialog by keyboard, answered by keyboard. The focus left the menus; Tab comes
+    // back to the title used last.
+    await game.keys("Tab");
+    check((await focused()) === "?", "Tab after the About box does not reach the menu bar's ? title");
+    await game.keys("ArrowLeft", "ArrowDown", "Enter");
+    await game.answerSeed("abc");
+    await game.waitNoBox();
+    await checkTitle(game, "ABC", "after the keyboard's seed");
+    // A closed menu bar: Escape leaves the focus where it was; no key turns a piece.
+    await game.expect("the puzzle of ABC", { seed: "ABC" });
+    await finish(game);
+  });
+
+  test("touch: a tap is a left click", chromiumOnly, async () => {
+    const game = await startGame({ viewport: { width: 800, height: 700, hasTouch: true, isMobile: true } });
+    const [x, y] = await game.point(...centre(4, 7));
+    await game.page.touchscreen.tap(x, y);
+    await game.expect("after a tap on square (4, 7)", { clicks: [centre(4, 7)] });
+    await game.choose("Game", "Seed...");
+    check((await game.waitBox("seed-dialog")).id === "seed-dialog", "a tap on Game, then Seed..., opened no dialog");
+    await game.keys("Escape");
+    await game.waitNoBox();
+    await finish(game);
+  });
+
+  test("narrow and dense screens: the window scales as a whole, clicks still find their square", chromiumOnly, async () => {
+    for (const viewport of [{ width: 360, height: 640, deviceScaleFactor: 3 }, { width: 800, height: 700, deviceScaleFactor: 2 }]) {
+      const game = await startGame({ viewport });
+      const shape = await game.page.evaluate(() => {
+        const canvas = document.getElementById("canvas");
+        const r = document.getElementById("window").getBoundingClientRect();
+        return { backing: [canvas.width, canvas.height], right: r.right, scroll: document.documentElement.scrollWidth };
+      });
+      const what = `${viewport.width} px at ${viewport.deviceScaleFactor}x`;
+      check(JSON.stringify(shape.backing) === "[672,524]", `${what}: the backing store is ${shape.backing}`);
+      check(shape.right <= viewport.width && shape.scroll <= viewport.width, `${what}: the window does not fit (${shape.right})`);
+      const clicks = [centre(15, 11), [1, 1], [671, 503], centre(8, 6)];
+      await game.clicks(clicks);
+      await game.expect(`${what}: after clicks in the corners`, { clicks });
+      await finish(game);
+    }
+  });
+
+  test("Quit and the close box end the game; Play again starts afresh at seed 3039", chromiumOnly, async () => {
+    for (const how of ["Quit", "close box", "keyboard Quit"]) {
+      const game = await startGame();
+      await game.click(...MARKER);
+      if (how === "Quit") await game.choose("Game", "Quit");
+      else if (how === "close box") await game.clickElement("#close-box");
+      else await game.keys("Tab", "Enter", "ArrowDown", "Enter");
+      await game.page.waitForFunction(() => window.wendrel.state === "ended", { timeout: 5000 });
+      const ended = await game.page.evaluate(() => ({
+        notice: document.getElementById("ended").checkVisibility(),
+        text: document.getElementById("ended").innerText,
+        focus: document.activeElement?.id,
+        menus: document.getElementById("menubar").children.length,
+        code: window.wendrel.exitCode,
+      }));
+      check(ended.notice && /ended/.test(ended.text) && /Play again/.test(ended.text), `${how}: the panel shows ${JSON.stringify(ended.text)}`);
+      check(ended.focus === "play-again" && ended.menus === 0 && ended.code === 0, `${how}: ${JSON.stringify(ended)}`);
+      await game.clickElement("#play-again");
+      await game.started();
+      await checkTitle(game, START_SEED, `${how}, then Play again`);
+      await game.expect(`${how}, then Play again`);
+      await game.choose("Game", "Seed...");
+      check((await game.waitBox("seed-dialog")) !== null, "after Play again the menus do not work");
+      const value = await game.page.$eval("#seed-field", (f) => f.value);
+      check(value === NEXT_SEED, `after Play again the seed dialog offers ${value}`);
+      await game.keys("Escape");
+      await game.waitNoBox();
+      await game.click(...MARKER);
+      await game.expect(`${how}, then Play again and a click`, { clicks: [MARKER] });
+      await finish(game);
+    }
+  });
+
+  test("a click's repaint is on the canvas before the next animation frame", chromiumOnly, async () => {
+    const game = await startGame();
+    await game.page.evaluate(() => {
+      window.repaints = [];
+      // Before the page's own handler, which hands the click to the game.
+      window.addEventListener("pointerup", () => {
+        const before = window.wendrel.paints;
+        requestAnimationFrame(() => window.repaints.push(window.wendrel.paints - before));
+      }, true);
+    });
+    for (let i = 0; i < 20; i++) await game.click(...centre(i % 16, 5));
+    await game.page.waitForFunction(() => window.repaints.length === 20);
+    const repaints = await game.page.evaluate(() => window.repaints);
+    // Later clicks may paint in the same frame too; this click's paint must be among them.
+    check(repaints.every((n) => n >= 1), `paints done by the next frame, per click: ${repaints}`);
+    await finish(game);
+  });
+
+  test("from any static server, and a plain message where WebAssembly is missing", chromiumOnly, async () => {
+    const html = readFileSync(pagePath());
+    const server = createServer((request, response) => {
+      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      response.end(html);
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/wendrel09.html`;
+      const game = await startGame({ url });
+      await game.expect("the first board, served over HTTP");
+      const others = game.requests.filter((u) => u !== url && !u.startsWith("data:"));
+      check(others.length === 0, `the page asked for ${others.join(", ")}`);
+      await finish(game);
+    } finally {
+      server.close();
+    }
+    const game = await Game.open(browser, { beforeLoad: () => delete window.WebAssembly });
+    await game.page.waitForFunction(() => window.wendrel.state === "failed", { timeout: 5000 });
+    const text = await game.page.$eval("#failure", (f) => (f.checkVisibility() ? f.innerText : ""));
+    check(/WebAssembly/.test(text), `with no WebAssembly the page says ${JSON.stringify(text)}`);
+    await game.close();
+  });
+
+  test("a storm of 2,000 clicks ends on render-board's picture", chromiumOnly, async () => {
+    // A fixed sequence of squares from a small linear congruential generator.
+    let state = 20240509;
+    const next = (n) => {
+      state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+      return (state >>> 8) % n;
+    };
+    const points = Array.from({ length: 2000 }, () => [next(CANVAS_WIDTH), next(BOARD_HEIGHT)]);
+    const { rgb, title, boxes } = render({ clicks: points });
+    check(boxes.length === 0 && title === titleFor(START_SEED), "the storm would solve the puzzle; pick another sequence");
+    const game = await startGame();
+    const started = performance.now();
+    await game.clicks(points);
+    await game.idle();
+    const seconds = (performance.now() - started) / 1000;
+    const problem = await game.mismatch(rgb);
+    check(problem === null, `after 2,000 clicks: ${problem}`);
+    await checkTitle(game, START_SEED, "after the storm");
+    console.log(`# click storm: 2,000 clicks in ${seconds.toFixed(2)} s, ${(2000 / seconds).toFixed(0)} clicks per second`);
+    await finish(game);
+  });
+});

@@ -1,0 +1,342 @@
+// What the browser scenarios share: the browser, the page under test, render-board's pictures.
+//
+// The page is driven through the browser's own input (mouse, touch, keys), and its canvas is read
+// back with getImageData and compared pixel for pixel with render-board's picture of the game.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { delimiter, join } from "node:path";
+import { pathToFileURL } from "node:url";
+
+import { PNG } from "pngjs";
+import puppeteer from "puppeteer-core";
+
+export const TILE = 42;
+export const CANVAS_WIDTH = 672;
+export const CANVAS_HEIGHT = 524;
+export const BOARD_HEIGHT = 504;
+export const START_SEED = "3039";
+export const NEXT_SEED = "963AE8AC"; // the generator's state once the start-up puzzle is built
+export const MARKER = [3 * TILE + 21, 3 * TILE + 21]; // a click on square (3, 3)
+
+export const titleFor = (seedHex) => `Wendrel.09 seed:$${seedHex}`;
+export const centre = (column, row) => [column * TILE + 21, row * TILE + 21];
+
+function setting(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (see tests/web/run)`);
+  return value;
+}
+
+export const pagePath = () => setting("WENDREL_PAGE");
+
+// The browser named by WENDREL_BROWSER (chromium or firefox), found on PATH unless
+// WENDREL_BROWSER_PATH names it.
+export function browserKind() {
+  return process.env.WENDREL_BROWSER || "chromium";
+}
+
+function findOnPath(names) {
+  for (const dir of (process.env.PATH || "").split(delimiter)) {
+    for (const name of names) {
+      const candidate = join(dir, name);
+      if (dir && existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error(`none of ${names.join(", ")} is on PATH`);
+}
+
+export async function launchBrowser() {
+  const kind = browserKind();
+  if (kind === "firefox") {
+    return puppeteer.launch({
+      browser: "firefox",
+      executablePath: process.env.WENDREL_BROWSER_PATH || findOnPath(["firefox-esr", "firefox"]),
+      headless: true,
+      extraPrefsFirefox: {
+        // Keep Firefox off the network: no updates, telemetry, captive-portal or DNS checks.
+        "app.update.enabled": false,
+        "network.captive-portal-service.enabled": false,
+        "network.connectivity-service.enabled": false,
+        "toolkit.telemetry.enabled": false,
+        "datareporting.healthreport.uploadEnabled": false,
+        "browser.safebrowsing.malware.enabled": false,
+        "browser.safebrowsing.phishing.enabled": false,
+      },
+    });
+  }
+  const args = [
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--force-color-profile=srgb",
+  ];
+  // Chromium refuses to start as root with its sandbox; players are not root.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({
+    executablePath: process.env.WENDREL_BROWSER_PATH || findOnPath(["chromium", "chromium-browser"]),
+    headless: true,
+    args,
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// render-board
+
+const renders = new Map();
+let renderDir = null;
+
+function runRenderBoard(args) {
+  const result = spawnSync(setting("WENDREL_RENDER_BOARD"), args, { encoding: "utf8", timeout: 30000 });
+  if (result.status !== 0) throw new Error(`render-board ${args.join(" ")} failed: ${result.stderr}`);
+  return result.stdout;
+}
+
+// { rgb, title, boxes } of the game after entering seed (if any) and making the clicks.
+export function render({ seed = null, clicks = [], solve = false } = {}) {
+  const key = JSON.stringify([seed, clicks, solve]);
+  if (renders.has(key)) return renders.get(key);
+  renderDir ??= mkdtempSync(join(tmpdir(), "wendrel-web-"));
+  const out = join(renderDir, `render-${renders.size}.png`);
+  const clicksFile = join(renderDir, `render-${renders.size}.clicks`);
+  writeFileSync(clicksFile, clicks.map(([x, y]) => `${x},${y}\n`).join(""));
+  const args = [...(seed ? [seed] : []), ...(solve ? ["--solve"] : []), "--clicks-file", clicksFile, "-o", out];
+  const stdout = runRenderBoard(args);
+  let title = null;
+  const boxes = [];
+  for (const line of stdout.split("\n")) {
+    const [kind, ...rest] = line.split(" ");
+    if (kind === "title") title = rest.join(" ");
+    else if (kind === "box") boxes.push(rest.join(" "));
+  }
+  const result = { rgb: readPngRgb(out), title, boxes };
+  renders.set(key, result);
+  return result;
+}
+
+export function solution(seed = null) {
+  const stdout = runRenderBoard([...(seed ? [seed] : []), "--print-solution"]);
+  return stdout.split(/\s+/).filter(Boolean).map((pair) => pair.split(",").map(Number));
+}
+
+export function aboutLines() {
+  const line = runRenderBoard(["--about"]).split("\n").find((l) => l.startsWith("box About: "));
+  return line.slice("box About: ".length).split("|");
+}
+
+// A PNG's pixels as { width, height, rgb } with three bytes a pixel.
+export function readPngRgb(path) {
+  const png = PNG.sync.read(readFileSync(path));
+  const rgb = Buffer.alloc(png.width * png.height * 3);
+  for (let i = 0, j = 0; i < png.data.length; i += 4, j += 3) {
+    rgb[j] = png.data[i];
+    rgb[j + 1] = png.data[i + 1];
+    rgb[j + 2] = png.data[i + 2];
+  }
+  return { width: png.width, height: png.height, rgb };
+}
+
+export function writePngRgb(path, { width, height, rgb }) {
+  const png = new PNG({ width, height });
+  for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) {
+    png.data[i] = rgb[j];
+    png.data[i + 1] = rgb[j + 1];
+    png.data[i + 2] = rgb[j + 2];
+    png.data[i + 3] = 255;
+  }
+  writeFileSync(path, PNG.sync.write(png));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game in a page
+
+export class Game {
+  constructor(browser, page, context) {
+    this.browser = browser;
+    this.page = page;
+    this.context = context;
+    this.requests = [];
+    this.errors = [];
+    page.on("request", (request) => this.requests.push(request.url()));
+    page.on("pageerror", (error) => this.errors.push(error.message));
+    page.on("console", (message) => message.type() === "error" && this.errors.push(message.text()));
+  }
+
+  // A fresh page in its own browser context, showing the game at url (the built page by default).
+  static async open(browser, { url = pathToFileURL(pagePath()).href, viewport, beforeLoad } = {}) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(viewport || { width: 800, height: 700 });
+    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+    const game = new Game(browser, page, context);
+    await page.goto(url);
+    return game;
+  }
+
+  async close() {
+    await this.context.close();
+  }
+
+  // Resolves once the game has taken and handled everything sent so far.
+  async idle() {
+    await this.page.evaluate(() => window.wendrel.whenIdle());
+  }
+
+  async started() {
+    await this.page.waitForFunction(() => window.wendrel && window.wendrel.state !== "starting" && window.wendrel.paints > 0, {
+      timeout: 10000,
+    });
+    await this.idle();
+  }
+
+  status() {
+    return this.page.evaluate(() => {
+      const { state, exitCode, paints, runs } = window.wendrel;
+      return { state, exitCode, paints, runs };
+    });
+  }
+
+  title() {
+    return this.page.evaluate(() => ({ document: document.title, caption: document.getElementById("caption-text").textContent }));
+  }
+
+  // The canvas's pixels, read back with getImageData, as three bytes a pixel.
+  async canvas() {
+    const text = await this.page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      const rgb = new Uint8Array((data.length / 4) * 3);
+      for (let i = 0, j = 0; i < data.length; i += 4, j += 3) {
+        rgb[j] = data[i];
+        rgb[j + 1] = data[i + 1];
+        rgb[j + 2] = data[i + 2];
+      }
+      let binary = "";
+      for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+      return btoa(binary);
+    });
+    return { width: CANVAS_WIDTH, height: CANVAS_HEIGHT, rgb: Buffer.from(text, "base64") };
+  }
+
+  // Null when the canvas shows exactly the expected picture, else what differs.
+  async mismatch(expected) {
+    const actual = await this.canvas();
+    if (actual.rgb.length !== expected.rgb.length) return `the canvas has ${actual.rgb.length / 3} pixels, expected ${expected.rgb.length / 3}`;
+    let count = 0;
+    let first = -1;
+    for (let i = 0; i < actual.rgb.length; i += 3) {
+      if (actual.rgb[i] !== expected.rgb[i] || actual.rgb[i + 1] !== expected.rgb[i + 1] || actual.rgb[i + 2] !== expected.rgb[i + 2]) {
+        if (first < 0) first = i / 3;
+        count++;
+      }
+    }
+    if (count === 0) return null;
+    const dir = mkdtempSync(join(tmpdir(), "wendrel-web-mismatch-"));
+    writePngRgb(join(dir, "actual.png"), actual);
+    writePngRgb(join(dir, "expected.png"), expected);
+    return `${count} pixels differ, the first at (${first % CANVAS_WIDTH}, ${Math.floor(first / CANVAS_WIDTH)}); see ${dir}`;
+  }
+
+  // Fails unless the canvas shows render-board's picture of seed after the clicks.
+  async expect(what, options = {}) {
+    await this.idle();
+    const problem = await this.mismatch(render(options).rgb);
+    if (problem) throw new Error(`${what}: ${problem}`);
+  }
+
+  // The page position of canvas pixel (x, y), through whatever scale the page shows it at.
+  async point(x, y) {
+    const box = await this.page.evaluate(() => {
+      const r = document.getElementById("canvas").getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    return [box.left + ((x + 0.5) * box.width) / CANVAS_WIDTH, box.top + ((y + 0.5) * box.height) / CANVAS_HEIGHT];
+  }
+
+  async click(x, y, options = {}) {
+    const [px, py] = await this.point(x, y);
+    await this.page.mouse.click(px, py, options);
+  }
+
+  // Left press at one page position, release at another.
+  async drag([fromX, fromY], [toX, toY], button = "left") {
+    await this.page.mouse.move(fromX, fromY);
+    await this.page.mouse.down({ button });
+    await this.page.mouse.move(toX, toY, { steps: 4 });
+    await this.page.mouse.up({ button });
+  }
+
+  async clicks(points) {
+    for (const [x, y] of points) await this.click(x, y);
+  }
+
+  async keys(...names) {
+    for (const name of names) await this.page.keyboard.press(name);
+  }
+
+  // Page rectangle of the element matching selector.
+  rect(selector) {
+    return this.page.evaluate((s) => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height };
+    }, selector);
+  }
+
+  async clickElement(selector) {
+    const r = await this.rect(selector);
+    await this.page.mouse.click(r.x + r.width / 2, r.y + r.height / 2);
+  }
+
+  // Opens a menu by clicking its title, then chooses the item by its text.
+  async choose(title, item) {
+    await this.clickElement(`#menubar > .menu-title:nth-child(${title === "Game" ? 1 : 2}) > button`);
+    const handle = await this.page.waitForFunction(
+      (text) => [...document.querySelectorAll('#menubar [role="menu"]:not([hidden]) [role="menuitem"]')].find((b) => b.textContent === text),
+      { timeout: 3000 },
+      item,
+    );
+    const r = await handle.boundingBox();
+    await this.page.mouse.click(r.x + r.width / 2, r.y + r.height / 2);
+  }
+
+  // The open modal box: { id, caption, text } or null.
+  openBox() {
+    return this.page.evaluate(() => {
+      const dialog = document.querySelector("dialog[open]");
+      if (!dialog) return null;
+      return {
+        id: dialog.id,
+        caption: dialog.querySelector(".caption-text").textContent,
+        text: dialog.id === "message-box" ? document.getElementById("message-text").innerText : null,
+        focus: document.activeElement?.id || null,
+      };
+    });
+  }
+
+  async waitBox(id, timeout = 5000) {
+    await this.page.waitForFunction((i) => document.querySelector(`dialog[open]#${i}`), { timeout }, id);
+    return this.openBox();
+  }
+
+  async waitNoBox(timeout = 5000) {
+    await this.page.waitForFunction(() => !document.querySelector("dialog[open]"), { timeout });
+    await this.idle();
+  }
+
+  // Answers the seed dialog: types text after the default (null: nothing) and presses Enter.
+  async answerSeed(text, { replace = true } = {}) {
+    await this.waitBox("seed-dialog");
+    if (text !== null) {
+      if (replace) await this.page.evaluate(() => document.getElementById("seed-field").select());
+      await this.page.keyboard.type(text);
+    }
+    await this.page.keyboard.press("Enter");
+  }
+}
+
+export function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
