@@ -95,7 +95,7 @@ describe(`the game in ${browserKind()}`, () => {
     const windowBox = await game.rect("#window");
     const barBox = await game.rect("#menubar");
     const captionBox = await game.rect("#window > .caption");
-    const at = (x, y) => [canvasBox.x + x + 0.5, canvasBox.y + y + 0.5];
+    const at = (x, y) => [canvasBox.x + x, canvasBox.y + y];
     const inside = at(200, 200);
     const outside = [windowBox.x + windowBox.width + 40, windowBox.y + 200];
     const onBar = [barBox.x + 400, barBox.y + barBox.height / 2];
@@ -119,7 +119,7 @@ describe(`the game in ${browserKind()}`, () => {
       ["right press, left release", () => game.drag(inside, inside, "right"), []],
       ["mouse wheel", async () => { await game.page.mouse.move(...inside); await game.page.mouse.wheel({ deltaY: 120 }); }, []],
       ["mouse moves", async () => { for (let x = 0; x < CANVAS_WIDTH; x += 24) await game.page.mouse.move(...at(x, 250)); }, []],
-      ["keys", () => game.keys("a", "Space", "Enter", "Escape", "ArrowUp", "ArrowLeft", "1", "Backspace"), []],
+      ["keys", () => game.keys("a", " ", "Enter", "Escape", "ArrowUp", "ArrowLeft", "1", "Backspace"), []],
     ];
     const done = [];
     for (const [what, action, turns] of table) {

@@ -253,6 +253,9 @@ export class Game {
       const r = document.getElementById("canvas").getBoundingClientRect();
       return { left: r.left, top: r.top, width: r.width, height: r.height };
     });
+    // Unscaled, the pixel's own corner: some browsers round a fractional position to the nearest
+    // whole pixel. Scaled, the middle of the screen area that shows the pixel.
+    if (box.width === CANVAS_WIDTH && box.height === CANVAS_HEIGHT) return [box.left + x, box.top + y];
     return [box.left + ((x + 0.5) * box.width) / CANVAS_WIDTH, box.top + ((y + 0.5) * box.height) / CANVAS_HEIGHT];
   }
 
