@@ -29,6 +29,7 @@
     firstPaint: null, // performance.now() of the first drawn board
     lastPaint: null,
     waiting: false, // the game is waiting for the next event
+    busy: 0, // milliseconds the game spent handling events
     runs: 0,
   };
   window.wendrel = status;
@@ -38,6 +39,7 @@
 
   let queue = [];
   let taker = null; // resolves the game's pending nextEvent
+  let handlingSince = null; // when the game took the event it is handling
   let idleWaiters = [];
   // While a box or the seed dialog is open (showModal), the rest of the page is inert: nothing
   // behind it can be clicked, focused or typed into, so no event reaches the queue.
@@ -49,6 +51,7 @@
       const take = taker;
       taker = null;
       status.waiting = false;
+      handlingSince = performance.now();
       take(event);
     } else {
       queue.push(event);
@@ -384,7 +387,13 @@
       if (status.firstPaint === null) status.firstPaint = status.lastPaint;
     },
     nextEvent() {
-      if (queue.length) return Promise.resolve(queue.shift());
+      const now = performance.now();
+      if (handlingSince !== null) status.busy += now - handlingSince;
+      handlingSince = null;
+      if (queue.length) {
+        handlingSince = now;
+        return Promise.resolve(queue.shift());
+      }
       return new Promise((resolve) => {
         taker = resolve;
         status.waiting = true;

@@ -3,13 +3,15 @@
 // The page is driven through the browser's own input (mouse, touch, keys), and its canvas is read
 // back with getImageData and compared pixel for pixel with render-board's picture of the game.
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, join } from "node:path";
+import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { PNG } from "pngjs";
-import puppeteer from "puppeteer-core";
+import { browserKind, launchBrowser } from "../../scripts/lib/browser.mjs";
+
+export { browserKind, launchBrowser };
 
 export const TILE = 42;
 export const CANVAS_WIDTH = 672;
@@ -29,59 +31,6 @@ function setting(name) {
 }
 
 export const pagePath = () => setting("WENDREL_PAGE");
-
-// The browser named by WENDREL_BROWSER (chromium or firefox), found on PATH unless
-// WENDREL_BROWSER_PATH names it.
-export function browserKind() {
-  return process.env.WENDREL_BROWSER || "chromium";
-}
-
-function findOnPath(names) {
-  for (const dir of (process.env.PATH || "").split(delimiter)) {
-    for (const name of names) {
-      const candidate = join(dir, name);
-      if (dir && existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error(`none of ${names.join(", ")} is on PATH`);
-}
-
-export async function launchBrowser() {
-  const kind = browserKind();
-  if (kind === "firefox") {
-    return puppeteer.launch({
-      browser: "firefox",
-      executablePath: process.env.WENDREL_BROWSER_PATH || findOnPath(["firefox-esr", "firefox"]),
-      headless: true,
-      extraPrefsFirefox: {
-        // Keep Firefox off the network: no updates, telemetry, captive-portal or DNS checks.
-        "app.update.enabled": false,
-        "network.captive-portal-service.enabled": false,
-        "network.connectivity-service.enabled": false,
-        "toolkit.telemetry.enabled": false,
-        "datareporting.healthreport.uploadEnabled": false,
-        "browser.safebrowsing.malware.enabled": false,
-        "browser.safebrowsing.phishing.enabled": false,
-      },
-    });
-  }
-  const args = [
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--force-color-profile=srgb",
-  ];
-  // Chromium refuses to start as root with its sandbox; players are not root.
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({
-    executablePath: process.env.WENDREL_BROWSER_PATH || findOnPath(["chromium", "chromium-browser"]),
-    headless: true,
-    args,
-  });
-}
 
 // ---------------------------------------------------------------------------------------------
 // render-board
