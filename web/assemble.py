@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-# Puts the browser game together as one self-contained page: shell, style, program and art.
-"""usage: assemble.py --program wendrel09.js --shell web/ --assets assets/ --output wendrel09.html
+# Puts the browser game together as one self-contained page: shell, style and program.
+"""usage: assemble.py --program wendrel09.js --shell web/ --output wendrel09.html
 
 The program's .wasm file lies beside its .js file; it goes into the page as base64 text, which
-page.js compiles. The icons become data: addresses. Nothing in the page refers to another file."""
+page.js compiles. Nothing in the page refers to another file."""
 import argparse
 import base64
 import sys
@@ -21,20 +21,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, type=Path)
     parser.add_argument("--shell", required=True, type=Path)
-    parser.add_argument("--assets", required=True, type=Path)
     parser.add_argument("--output", required=True, type=Path)
     args = parser.parse_args()
-
-    def png_address(name):
-        return "data:image/png;base64," + base64.b64encode((args.assets / name).read_bytes()).decode()
 
     parts = {
         "@PAGE_CSS@": (args.shell / "page.css").read_text(),
         "@PAGE_JS@": script_text((args.shell / "page.js").read_text(), "page.js"),
         "@PROGRAM_JS@": script_text(args.program.read_text(), args.program.name),
         "@PROGRAM_WASM@": base64.b64encode(args.program.with_suffix(".wasm").read_bytes()).decode(),
-        "@ICON16@": png_address("icon-16.png"),
-        "@ICON32@": png_address("icon-32.png"),
     }
     page = (args.shell / "wendrel09.html").read_text()
     # One pass over the template, so that no filled-in part is searched for placeholders.

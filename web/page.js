@@ -324,8 +324,19 @@
     return runModal(messageBox, () => ok.focus(), () => undefined);
   }
 
-  // OK or Enter answer with the field's text; Escape or the close box with the empty text.
-  function showInputDialog(title, prompt, text) {
+  // Puts an element at a place in its parent, in the parent's pixels.
+  function place(element, { x, y, width, height }) {
+    Object.assign(element.style, { left: `${x}px`, top: `${y}px`, width: `${width}px`, height: `${height}px` });
+  }
+
+  // OK or Enter answer with the field's text; Escape or the close box with the empty text. The
+  // layout is the desktop dialog's: its outer size and its controls' places in its client area.
+  function showInputDialog(title, prompt, text, layout) {
+    seedDialog.style.width = `${layout.width}px`;
+    seedDialog.style.height = `${layout.height}px`;
+    place($("seed-prompt"), layout.prompt);
+    place(seedField, layout.field);
+    place($("seed-ok"), layout.ok);
     $("seed-caption").textContent = title;
     $("seed-prompt").textContent = prompt;
     seedField.value = text;
@@ -358,8 +369,19 @@
 
   let imageData = null;
 
+  function pngAddress(bytes) {
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return `data:image/png;base64,${btoa(binary)}`;
+  }
+
   const page = {
-    openMainWindow(title) {
+    // The application icon comes from the game, 16 pixels for captions and 32 for the About box.
+    openMainWindow(title, icon16, icon32) {
+      const small = pngAddress(icon16);
+      for (const img of document.querySelectorAll(".caption-icon")) img.src = small;
+      $("page-icon").href = small;
+      $("message-icon").src = pngAddress(icon32);
       page.setWindowTitle(title);
       return true;
     },
@@ -370,7 +392,11 @@
       context.fillStyle = "#ffffff";
       context.fillRect(0, 0, width, height);
     },
-    createMenuBar: () => true,
+    createMenuBar(height) {
+      menubar.style.height = `${height}px`;
+      menubar.style.setProperty("--bar-height", `${height}px`);
+      return true;
+    },
     addMenuTitle,
     addMenuItem,
     addMenuSeparator,

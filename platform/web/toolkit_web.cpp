@@ -17,19 +17,23 @@ namespace {
 // The off-screen canvas image the game draws into, and the RGBA copy the page paints from.
 Image canvasImage;
 std::vector<std::uint8_t> canvasRgba;
+bool windowOpen = false;
+bool menuBarMade = false;
 
 }  // namespace
 
 // The page's side of each call. Module.page is set up by web/page.js before the game starts.
 // clang-format off
-EM_JS(bool, WebOpenMainWindow, (const char* title), {
-    return Module.page.openMainWindow(UTF8ToString(title));
+EM_JS(bool, WebOpenMainWindow, (const char* title, const unsigned char* icon16, std::size_t size16,
+                               const unsigned char* icon32, std::size_t size32), {
+    return Module.page.openMainWindow(UTF8ToString(title), HEAPU8.slice(icon16, icon16 + size16),
+                                      HEAPU8.slice(icon32, icon32 + size32));
 });
 EM_JS(void, WebCreateCanvas, (int width, int height), {
     Module.page.createCanvas(width, height);
 });
-EM_JS(bool, WebCreateMenuBar, (), {
-    return Module.page.createMenuBar();
+EM_JS(bool, WebCreateMenuBar, (int height), {
+    return Module.page.createMenuBar(height);
 });
 EM_JS(void, WebAddMenuTitle, (const char* title), {
     Module.page.addMenuTitle(UTF8ToString(title));
@@ -57,10 +61,15 @@ EM_ASYNC_JS(void, WebWaitForEvent, (int* out), {
 EM_ASYNC_JS(void, WebShowMessageBox, (const char* title, const char* text, bool withAppIcon), {
     await Module.page.showMessageBox(UTF8ToString(title), UTF8ToString(text), withAppIcon);
 });
-// Returns the answer as a malloc'ed UTF-8 string that the caller frees.
-EM_ASYNC_JS(char*, WebShowInputDialog, (const char* title, const char* prompt, const char* text), {
-    const answer = await Module.page.showInputDialog(UTF8ToString(title), UTF8ToString(prompt),
-                                                     UTF8ToString(text));
+// layout holds the dialog's outer width and height, then x, y, width and height of the prompt,
+// the field and the OK button. Returns the answer as a malloc'ed UTF-8 string the caller frees.
+EM_ASYNC_JS(char*, WebShowInputDialog,
+            (const char* title, const char* prompt, const char* text, const int* layout), {
+    const at = (i) => HEAP32[(layout >> 2) + i];
+    const place = (i) => ({ x: at(i), y: at(i + 1), width: at(i + 2), height: at(i + 3) });
+    const answer = await Module.page.showInputDialog(
+        UTF8ToString(title), UTF8ToString(prompt), UTF8ToString(text),
+        { width: at(0), height: at(1), prompt: place(2), field: place(6), ok: place(10) });
     return allocateUTF8(answer);
 });
 // The page shows that the game has ended, and the program waits for ever: nothing refers to
@@ -71,8 +80,12 @@ EM_ASYNC_JS(void, WebEndProcess, (int exitCode), {
 });
 // clang-format on
 
+// The page's window is the main window; its icon is the application icon, handed over here.
 bool OpenMainWindow(const std::string& title, int, int) {
-    return WebOpenMainWindow(title.c_str());
+    if (windowOpen) return false;
+    windowOpen =
+        WebOpenMainWindow(title.c_str(), Icon16Png, Icon16PngSize, Icon32Png, Icon32PngSize);
+    return windowOpen;
 }
 
 void CreateCanvas(int, int, int width, int height) {
@@ -82,7 +95,9 @@ void CreateCanvas(int, int, int width, int height) {
 }
 
 bool CreateMenuBar() {
-    return WebCreateMenuBar();
+    if (!windowOpen || menuBarMade) return false;
+    menuBarMade = WebCreateMenuBar(MENU_BAR_HEIGHT);
+    return menuBarMade;
 }
 
 void AddMenuTitle(const std::string& title) {
@@ -131,7 +146,16 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool with
 
 std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText) {
-    char* answer = WebShowInputDialog(title.c_str(), prompt.c_str(), defaultText.c_str());
+    static constexpr LayoutRect parts[] = {INPUT_DIALOG_PROMPT, INPUT_DIALOG_FIELD,
+                                           INPUT_DIALOG_OK};
+    int layout[14] = {INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT};
+    for (int i = 0; i < 3; ++i) {
+        layout[2 + i * 4] = parts[i].x;
+        layout[3 + i * 4] = parts[i].y;
+        layout[4 + i * 4] = parts[i].width;
+        layout[5 + i * 4] = parts[i].height;
+    }
+    char* answer = WebShowInputDialog(title.c_str(), prompt.c_str(), defaultText.c_str(), layout);
     if (answer == nullptr) return std::string();
     std::string text(answer);
     std::free(answer);
