@@ -6,6 +6,12 @@
 // includes: the images (game/image.h), and the menu bar height, the input dialog's layout and
 // the application icon (game/toolkit_look.h). The game never passes the icon: each back-end
 // shows it on the main window, the input dialog and the About box by itself.
+//
+// Losing the display (an X server that goes away) is the one ending the game does not choose:
+// whichever call is waiting on the window system does not return. The back-end writes the one
+// line "wendrel09: lost the connection to the display" on standard error and ends the process
+// with status 1. (Under Wine the Windows program never hears of it: Wine's X11 driver ends the
+// process with status 1 and says so in its own words.)
 #pragma once
 
 #include <string>
@@ -56,7 +62,9 @@ Event WaitForEvent();
 void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon);
 
 // The modal one-line input dialog: returns the field's text for OK or Enter, empty text for
-// Escape, the close box, Alt+F4 or a dialog that cannot be shown.
+// Escape, the close box, Alt+F4 or a dialog that cannot be shown. The field has no length limit
+// and keeps a pasted NUL as a character that is no digit; whenever the dialog is activated the
+// focus goes back to the field with its caret and selection as they were.
 std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText);
 
@@ -67,5 +75,6 @@ void DrawImage(const Image& image, int x, int y);
 void EndDrawing();
 
 // Releases the canvas, the menu bar and the main window (whatever of them exists) and ends
-// the process with exitCode.
+// the process with exitCode: 0 after every normal ending, 1 when the main window cannot be
+// opened (a lost display ends the process with 1 too, without coming here).
 [[noreturn]] void EndProcess(int exitCode);

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string_view>
 
 #include "game/toolkit.h"
@@ -209,16 +210,22 @@ class MainWindow : public QWidget {
     bool centredWithFrame_ = false;
 };
 
-// A text field that never selects its text on getting the focus, so the caret stays where it
-// was put: after the last character of the default text.
+// A text field that keeps its caret and selection as they were whenever it gets the focus back,
+// as when the player returns to the dialog from another window: Qt would select all of it
+// for some ways of arriving.
 class SeedField : public QLineEdit {
   public:
     using QLineEdit::QLineEdit;
 
   protected:
     void focusInEvent(QFocusEvent* event) override {
+        const int caret = cursorPosition();
+        const bool hadSelection = hasSelectedText();
         QLineEdit::focusInEvent(event);
-        if (hasSelectedText()) deselect();
+        if (!hadSelection && hasSelectedText()) {
+            deselect();
+            setCursorPosition(caret);
+        }
     }
 };
 
@@ -248,6 +255,9 @@ class InputDialog : public QDialog {
 
         field_.setFont(font);
         field_.setFrame(true);
+        // Any paste arrives whole: the seed rule keeps the last eight digits of a long answer,
+        // so a cut at Qt's default 32,767 characters would give the wrong seed.
+        field_.setMaxLength(std::numeric_limits<int>::max());
         field_.setText(FromUtf8(defaultText));
         SetGeometry(field_, INPUT_DIALOG_FIELD);
 
@@ -340,6 +350,19 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext& context, const QStri
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Qt's display connection ends the whole process, with status 1, from inside its event
+// processing when the display goes away (an X server that dies, say), and the warning it gives
+// is one of the notes dropped above. The game itself never ends while the application exists:
+// EndProcess deletes it first. So a process ending with the application still there is that
+// loss, and the player is told so in one line.
+void SayDisplayLost() {
+    if (application == nullptr) return;
+    std::fputs("wendrel09: lost the connection to the display\n", stderr);
+    std::fflush(nullptr);
+    // Nothing more is cleaned up: Qt's own globals would go while its windows still exist.
+    std::_Exit(1);
+}
+
 QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
     QPixmap pixmap;
     pixmap.loadFromData(png, static_cast<uint>(size), "PNG");
@@ -356,6 +379,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         static char name[] = "wendrel09";
         static char* argv[] = {name, nullptr};
         qInstallMessageHandler(QuietQtNotes);
+        std::atexit(SayDisplayLost);
         QGuiApplication::setDesktopFileName(QStringLiteral("wendrel09"));
         application = new QApplication(argc, argv);
         const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);

@@ -219,6 +219,40 @@ void CancelInput(InputDialog& dialog) {
     dialog.done = true;
 }
 
+// The edit control's own window procedure, under the one of the seed field below.
+WNDPROC editProc = nullptr;
+
+// Replaces the field's selection with the clipboard's text, all of it. The edit control's own
+// paste ends at the first NUL, and the answer would then be the digits before it; but a NUL is
+// not a digit, so it shows as U+FFFD and makes the answer invalid, as any other non-digit does.
+void PasteWhole(HWND field) {
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(field)) return;
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const SIZE_T units = GlobalSize(data) / sizeof(wchar_t);
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text.assign(chars, units);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    // The block ends with the text's terminating NUL, and may be a little larger than needed.
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    std::replace(text.begin(), text.end(), L'\0', L'\xFFFD');
+    SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+LRESULT CALLBACK SeedFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Ctrl+V and the context menu send WM_PASTE; Shift+Insert pastes without it.
+    const bool shiftInsert = message == WM_KEYDOWN && wParam == VK_INSERT &&
+                             GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0;
+    if (message == WM_PASTE || shiftInsert) {
+        PasteWhole(field);
+        return 0;
+    }
+    return CallWindowProcW(editProc, field, message, wParam, lParam);
+}
+
 LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (openInput != nullptr && openInput->window == window) {
         switch (message) {
@@ -231,6 +265,14 @@ LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             case WM_CLOSE:  // the close box and Alt+F4
                 CancelInput(*openInput);
                 return 0;
+            case WM_ACTIVATE:
+                // Left alone, activation puts the focus on the dialog window itself and typing
+                // would go nowhere; the field keeps its caret and selection.
+                if (LOWORD(wParam) != WA_INACTIVE && openInput->field != nullptr) {
+                    SetFocus(openInput->field);
+                    return 0;
+                }
+                break;
             default:
                 break;
         }
@@ -462,6 +504,11 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
             SetControlFont(label);
             SetControlFont(dialog.field);
             SetControlFont(button);
+            // No length limit: any paste arrives whole (the seed rule keeps the last eight
+            // digits of a long answer), and pastes keep what comes after a NUL.
+            SendMessageW(dialog.field, EM_SETLIMITTEXT, 0, 0);
+            editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                dialog.field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SeedFieldProc)));
             ShowWindow(dialog.window, SW_SHOW);
             SetForegroundWindow(dialog.window);
             SetFocus(dialog.field);

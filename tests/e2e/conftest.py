@@ -10,6 +10,7 @@
 One Xvfb with openbox serves the whole run; every scenario starts its own game on it."""
 
 import shlex
+import subprocess
 import sys
 from pathlib import Path
 
@@ -19,7 +20,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools"))
 
 from wendrel import START_SEED, CanvasMismatch, Game, Renderer  # noqa: E402
-from xdisplay import Program, VirtualDisplay  # noqa: E402
+from xdisplay import Program, VirtualDisplay, wait_until  # noqa: E402
 
 
 def pytest_addoption(parser):
@@ -88,6 +89,19 @@ class Session:
         helper = Program(self.display, command)
         self.helpers.append(helper)
         return helper
+
+    def offer_clipboard(self, data):
+        """Puts bytes on the clipboard, served by xclip until the scenario ends."""
+        path = self.work_dir / "clipboard.bin"
+        path.write_bytes(data)
+        self.start_helper(["xclip", "-quiet", "-selection", "clipboard", "-i", str(path)])
+
+        def offered():
+            result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.display.env,
+                                    capture_output=True, timeout=5)
+            return result.stdout == data
+
+        wait_until(offered, 5, what="xclip to own the clipboard")
 
     def expect(self, game, seed=None, clicks=(), solve=False, timeout=5):
         """The canvas must show render-board's picture of seed after clicks."""

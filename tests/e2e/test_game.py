@@ -9,9 +9,9 @@ import time
 from pathlib import Path
 
 import pytest
-from wendrel import (BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, SEED_DIALOG, TILE, CanvasMismatch, START_SEED,
+from wendrel import (BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, SEED_DIALOG, TILE, CanvasMismatch, Game, START_SEED,
                      title_for)
-from xdisplay import DisplayError, read_png, wait_until
+from xdisplay import DisplayError, VirtualDisplay, read_png, wait_until
 
 NEXT_SEED = "963AE8AC"  # the generator's state once the start-up puzzle is built
 MARKER = (3 * TILE + 21, 3 * TILE + 21)  # a click on square (3, 3) whose effect proves events were handled
@@ -110,24 +110,81 @@ def test_seed_dialog_abc(session):
     assert not game.windows_titled(SEED_DIALOG), "the seed dialog stayed open"
 
 
-@pytest.mark.timeout(120)
-def test_seed_dialog_asks_again(session):
-    for answer in ("0x12", "12 34", "0"):
+@pytest.mark.timeout(240)
+def test_seed_dialog_answers(session):
+    """Typed and pasted answers: a valid one makes its puzzle (only the last eight digits of a
+    long one count), any other brings the dialog back."""
+    long_paste = "7" * 39992 + "C0FFEE42"  # 40,000 digits; the eight at 32,760 are all 7s
+    # (what, answer, typed or pasted, the seed it makes or None when the dialog must ask again)
+    table = [
+        ("0x12", "0x12", "type", None),
+        ("12 34", "12 34", "type", None),
+        ("0", "0", "type", None),
+        ("a 40,000-digit paste", long_paste, "paste", "C0FFEE42"),
+        ("a paste with a NUL", "AB\0CD", "paste", None),
+    ]
+    for what, answer, how, seed in table:
+        if how == "paste":
+            # Before the game starts: Wine learns of a new clipboard owner only a moment later.
+            session.offer_clipboard(answer.encode())
         game = session.start_game()
         game.choose_seed()
-        first = game.answer_seed_dialog(answer)
+        first = game.wait_window(SEED_DIALOG)
+        if how == "type":
+            game.answer_seed_dialog(answer)
+        else:
+            game.keys("End", *["BackSpace"] * 16, "ctrl+v")
+            started = time.monotonic()
+            game.keys("Return")
         game.wait_gone(first)
+        if seed is None:
+            try:
+                game.wait_window(SEED_DIALOG, timeout=3)
+            except DisplayError:
+                pytest.fail(f"{what}: the seed dialog did not come back")
+            game.answer_seed_dialog(None)
+            seed = NEXT_SEED
         try:
-            game.wait_window(SEED_DIALOG, timeout=3)
-        except DisplayError:
-            pytest.fail(f"answer {answer!r}: the seed dialog did not come back")
-        game.answer_seed_dialog(None)
-        try:
-            game.wait_title(title_for(NEXT_SEED))
+            game.wait_title(title_for(seed))
         except DisplayError as error:
-            pytest.fail(f"answer {answer!r}, then the default: {error}")
-        session.expect(game, NEXT_SEED)
+            pytest.fail(f"{what}: {error}")
+        if answer is long_paste:
+            session.note(f"{what}: Enter to the new title in {time.monotonic() - started:.2f} s")
+        session.expect(game, seed)
         game.stop()
+
+
+@pytest.mark.timeout(120)
+def test_seed_dialog_refocus(session):
+    """Coming back to the dialog from another program's window, typing goes on in the field,
+    with the caret and the selection where they were."""
+    # (what, keys before leaving, text typed on coming back, the seed it makes)
+    table = [
+        ("caret three from the end", ["Left"] * 3, "D", "63AED8AC"),  # 963AE|8AC
+        ("first two digits selected", ["Home", "shift+Right", "shift+Right"], "1", "13AE8AC"),
+    ]
+    for what, before, typed, seed in table:
+        game = session.start_game()
+        game.choose_seed()
+        dialog = game.wait_window(SEED_DIALOG)
+        game.keys(*before)
+        other_program = session.start_helper(["xmessage", "-geometry", "+10+10", "elsewhere"])
+        other = wait_until(lambda: session.display.find_windows("^xmessage$"), 5, what="the other window")[0]
+        session.display.run(["xdotool", "windowactivate", "--sync", str(other)], check=False)
+        wait_until(lambda: game.active_window() == other, 5, what=f"{what}: the other window to be active")
+        session.display.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
+        wait_until(lambda: game.active_window() == dialog, 5, what=f"{what}: the dialog to be active again")
+        time.sleep(0.2)
+        session.display.xdotool("type", "--delay", 30, typed)
+        game.keys("Return")
+        try:
+            game.wait_gone(dialog)
+            game.wait_title(title_for(seed))
+        except DisplayError as error:
+            pytest.fail(f"{what}: {error}")
+        session.expect(game, seed)
+        game.stop()
+        other_program.stop()
 
 
 def test_seed_dialog_layout(session):
@@ -285,6 +342,41 @@ def test_ending(session):
         except DisplayError as error:
             pytest.fail(f"{how}: {error}")
         assert code == 0, f"{how}: exit code {code}"
+
+
+@pytest.mark.timeout(180)
+def test_lost_display(session):
+    """The display goes away under the running game: it says so in one line and ends with
+    status 1, whatever it was showing. Each state gets a display of its own to lose."""
+    # Under Wine the game never hears of it: Wine's X11 driver ends the process and says so itself.
+    under_wine = any("wine" in Path(part).name for part in session.command)
+    # (what, how to get the game there)
+    table = [
+        ("idle", lambda game: None),
+        ("seed dialog open", lambda game: (game.choose_seed(), game.wait_window(SEED_DIALOG))),
+        ("menu dropped down", lambda game: game.open_menu(1)),
+    ]
+    for what, action in table:
+        log = session.work_dir / "lost-display.log"
+        log.unlink(missing_ok=True)
+        with VirtualDisplay(log_dir=session.work_dir) as display:
+            game = Game(display, session.command, session.renderer, log)
+            try:
+                action(game)
+                time.sleep(0.3)
+                display.server.kill()
+                try:
+                    code = game.program.wait_exit(10)
+                except DisplayError as error:
+                    pytest.fail(f"{what}: {error}")
+            finally:
+                game.stop()
+        lines = log.read_text(errors="replace").splitlines()
+        if under_wine:
+            assert lines and all(line.startswith("X connection to ") for line in lines), f"{what}: the game said {lines!r}"
+        else:
+            assert lines == ["wendrel09: lost the connection to the display"], f"{what}: the game said {lines!r}"
+        assert code == 1, f"{what}: exit code {code}"
 
 
 @pytest.mark.timeout(240)
