@@ -1,6 +1,11 @@
 // puzzle-dump SEED: prints everything the puzzle core makes of one seed, for tests and checks.
+//
+// Exit status: 0; 1 for a bad command line (with the usage) or when standard output cannot be
+// written; 2 for a seed that can never finish a puzzle.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/puzzle.h"
 #include "core/solving.h"
@@ -9,6 +14,7 @@
 namespace {
 
 constexpr int EXIT_USAGE = 1;
+constexpr int EXIT_FAILED_WRITE = 1;
 constexpr int EXIT_UNFINISHABLE = 2;
 
 void PrintRows(const char* key) {
@@ -63,5 +69,11 @@ int main(int argc, char** argv) {
             if (Board[y][x] & FLOW_MARK) std::printf(" %d,%d", x, y);
     std::printf("\n");
     std::printf("next %s\n", FormatSeedHex(RandomState).c_str());
+    // A dump lost to a full disk or a closed pipe must not look like a good one.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "puzzle-dump: cannot write the standard output: %s\n",
+                     std::strerror(errno));
+        return EXIT_FAILED_WRITE;
+    }
     return 0;
 }

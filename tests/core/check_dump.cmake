@@ -1,10 +1,15 @@
 # Runs puzzle-dump with one argument (none for NONE) and checks its exit status and its output:
 # EXPECT names a file to compare standard output with, or is the exact standard error text.
-if(ARGUMENT STREQUAL "NONE")
-  execute_process(COMMAND "${DUMP}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# With OUT, standard output goes to that file (such as /dev/full) instead.
+set(command "${DUMP}")
+if(NOT ARGUMENT STREQUAL "NONE")
+  list(APPEND command "${ARGUMENT}")
+endif()
+if(OUT)
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_FILE "${OUT}" ERROR_VARIABLE err)
+  set(out "")
 else()
-  execute_process(COMMAND "${DUMP}" "${ARGUMENT}"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 endif()
 
 if(NOT status STREQUAL STATUS)
@@ -17,7 +22,7 @@ endif()
 if(NOT STATUS EQUAL 1 AND err MATCHES "usage")
   message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' printed the usage:\n${err}")
 endif()
-if(STATUS EQUAL 1 AND NOT err MATCHES "^usage: puzzle-dump SEED")
+if(STATUS EQUAL 1 AND EXPECT STREQUAL "" AND NOT err MATCHES "^usage: puzzle-dump SEED")
   message(FATAL_ERROR "puzzle-dump '${ARGUMENT}' gave no usage message:\n${err}")
 endif()
 
