@@ -1,4 +1,5 @@
 // The Linux window-system back-end: the game's window, canvas, menus and boxes on Qt 6 Widgets.
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <deque>
 #include <limits>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "game/toolkit.h"
 
@@ -363,6 +366,18 @@ void SayDisplayLost() {
     std::_Exit(1);
 }
 
+// The menu bar's first text needs fontconfig's configuration, which takes several milliseconds
+// to read; a thread reads it while the main one waits for the display and starts Qt, and Qt's
+// own call then finds it read. FcInit may be called from any thread. Without a thread, Qt
+// reads the configuration when it first needs it, as it always would.
+std::thread StartReadingFontConfiguration() {
+    try {
+        return std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
     QPixmap pixmap;
     pixmap.loadFromData(png, static_cast<uint>(size), "PNG");
@@ -373,7 +388,11 @@ QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
 
 bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     if (!application) {
-        if (!DisplayAvailable()) return false;
+        std::thread fontconfig = StartReadingFontConfiguration();
+        if (!DisplayAvailable()) {
+            if (fontconfig.joinable()) fontconfig.join();
+            return false;
+        }
         // The game takes no command line; Qt is only told the program's name.
         static int argc = 1;
         static char name[] = "wendrel09";
@@ -388,6 +407,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         if (!icon16.isNull()) appIcon->addPixmap(icon16);
         if (!appIcon32->isNull()) appIcon->addPixmap(*appIcon32);
         QApplication::setWindowIcon(*appIcon);
+        if (fontconfig.joinable()) fontconfig.join();
     }
     if (mainWindow) return false;  // there is one main window
     mainWindow = new MainWindow(innerWidth, innerHeight);
