@@ -7,3 +7,10 @@ get_filename_component(WENDREL_WEB_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build/web-
 list(APPEND CMAKE_FIND_ROOT_PATH "${WENDREL_WEB_DEPS}")
 set(ZLIB_LIBRARY "${WENDREL_WEB_DEPS}/lib/libz.a" CACHE FILEPATH "zlib for WebAssembly")
 set(ZLIB_INCLUDE_DIR "${WENDREL_WEB_DEPS}/include" CACHE PATH "zlib headers")
+
+# Emscripten's own JavaScript tools need the acorn module from /usr/share/nodejs, which Node.js
+# does not search by itself; every compile and link gets it, however the build is started.
+set(CMAKE_C_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

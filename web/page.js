@@ -309,6 +309,17 @@
     });
   }
 
+  // Ctrl+C in a message box copies its caption and text, laid out as the desktop game's boxes
+  // copy theirs, so that what the game said can be pasted elsewhere.
+  messageBox.addEventListener("copy", (e) => {
+    if (String(window.getSelection() || "")) return; // a selection the player made is copied as it is
+    const rule = "---------------------------\n";
+    const caption = $("message-caption").textContent;
+    const text = $("message-text").textContent;
+    e.clipboardData.setData("text/plain", `${rule}${caption}\n${rule}${text}\n${rule}OK\n${rule}`);
+    e.preventDefault();
+  });
+
   // A press beside a box's controls (or on the page behind it) leaves the focus where it is.
   for (const dialog of [messageBox, seedDialog]) {
     dialog.addEventListener("mousedown", (e) => {

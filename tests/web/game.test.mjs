@@ -284,6 +284,17 @@ describe(`the game in ${browserKind()}`, () => {
     const rgb = shown.data.filter((_, i) => i % 4 !== 3);
     check(shown.visible && JSON.stringify(shown.size) === "[32,32]", `the icon is shown at ${shown.size}`);
     check(Buffer.from(rgb).equals(icon.rgb), "the About box's icon is not the application's 32-pixel icon");
+    // Ctrl+C copies the caption and the text, as the desktop boxes do.
+    await game.page.evaluate(() => {
+      window.addEventListener("copy", (e) => (window.copied = e.clipboardData.getData("text/plain")));
+    });
+    await game.page.keyboard.down("Control");
+    await game.page.keyboard.press("KeyC", { commands: ["Copy"] });
+    await game.page.keyboard.up("Control");
+    const rule = "---------------------------\n";
+    const copied = await game.page.evaluate(() => window.copied);
+    check(copied === `${rule}About\n${rule}${aboutLines().join("\n")}\n${rule}OK\n${rule}`,
+      `Ctrl+C in the About box copied ${JSON.stringify(copied)}`);
     await game.keys("Enter");
     await game.waitNoBox();
     await game.click(...MARKER);
