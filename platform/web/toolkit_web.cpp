@@ -62,7 +62,8 @@ EM_ASYNC_JS(void, WebShowMessageBox, (const char* title, const char* text, bool 
     await Module.page.showMessageBox(UTF8ToString(title), UTF8ToString(text), withAppIcon);
 });
 // layout holds the dialog's outer width and height, then x, y, width and height of the prompt,
-// the field and the OK button. Returns the answer as a malloc'ed UTF-8 string the caller frees.
+// the field and the OK button. Returns the answer as a malloc'ed UTF-8 string the caller frees;
+// a NUL the player pasted shows as U+FFFD, so it makes the answer invalid instead of ending it.
 EM_ASYNC_JS(char*, WebShowInputDialog,
             (const char* title, const char* prompt, const char* text, const int* layout), {
     const at = (i) => HEAP32[(layout >> 2) + i];
@@ -70,7 +71,7 @@ EM_ASYNC_JS(char*, WebShowInputDialog,
     const answer = await Module.page.showInputDialog(
         UTF8ToString(title), UTF8ToString(prompt), UTF8ToString(text),
         { width: at(0), height: at(1), prompt: place(2), field: place(6), ok: place(10) });
-    return allocateUTF8(answer);
+    return allocateUTF8(answer.split(String.fromCharCode(0)).join(String.fromCharCode(0xfffd)));
 });
 // The page shows that the game has ended, and the program waits for ever: nothing refers to
 // this instance any more, so the browser frees it, and "Play again" starts a new one.

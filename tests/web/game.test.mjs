@@ -201,9 +201,14 @@ describe(`the game in ${browserKind()}`, () => {
       `the field (text, place, size, selection) is ${layout.field}`);
     check(JSON.stringify(layout.ok) === JSON.stringify(["OK", 110, 67, 80, 25]), `the OK button is ${layout.ok}`);
     check(layout.closeBox && layout.icon === 16, "the dialog's caption lacks its icon or close box");
-    // The board behind takes no clicks; typed text goes after the default, which is not selected.
+    // The board behind takes no clicks; after a visit to another page the typing goes on in the
+    // field, after the default text, which is not selected.
     await game.click(...MARKER);
     check((await game.openBox())?.id === "seed-dialog", "a click on the board closed the dialog");
+    const other = await game.context.newPage();
+    await other.bringToFront();
+    await game.page.bringToFront();
+    await other.close();
     await game.page.keyboard.type("1");
     await game.clickElement("#seed-ok");
     await game.waitNoBox();
@@ -213,30 +218,34 @@ describe(`the game in ${browserKind()}`, () => {
   });
 
   test("seed dialog: answers, accepted or asked again", chromiumOnly, async () => {
-    // (answer, the seed it must build; null: the dialog comes back and the default is taken)
+    const what = (answer) => (answer && answer.length > 20 ? `of ${answer.length} characters` : JSON.stringify(answer));
+    const longPaste = "7".repeat(39992) + "C0FFEE42"; // 40,000 digits: the last eight count
+    // (answer, typed or pasted, the seed it must build; null: the dialog comes back and the
+    // default is taken)
     const table = [
-      [null, NEXT_SEED], ["abc", "ABC"], ["00ff", "FF"], ["123456789", "23456789"], ["7fffffff", "7FFFFFFF"],
-      ["3039", START_SEED], ["0x12", null], ["12 34", null], [" 3039", null], ["$12", null], ["12h", null],
-      ["-1", null], ["G", null], ["0", null], ["ffffffff", null],
+      [null, "type", NEXT_SEED], ["abc", "type", "ABC"], ["00ff", "type", "FF"], ["123456789", "type", "23456789"],
+      ["7fffffff", "type", "7FFFFFFF"], ["3039", "type", START_SEED], ["0x12", "type", null], ["12 34", "type", null],
+      [" 3039", "type", null], ["$12", "type", null], ["12h", "type", null], ["-1", "type", null], ["G", "type", null],
+      ["0", "type", null], ["ffffffff", "type", null], [longPaste, "paste", "C0FFEE42"], ["AB\0CD", "paste", null],
     ];
     const game = await startGame();
-    for (const [answer, seed] of table) {
+    for (const [answer, how, seed] of table) {
       await game.page.reload();
       await game.started();
       await game.choose("Game", "Seed...");
-      await game.answerSeed(answer);
+      await game.answerSeed(answer, { how });
       if (seed === null) {
         await game.idle();
         const again = await game.openBox();
-        check(again?.id === "seed-dialog", `answer ${JSON.stringify(answer)}: the seed dialog did not come back`);
+        check(again?.id === "seed-dialog", `answer ${what(answer)}: the seed dialog did not come back`);
         const value = await game.page.$eval("#seed-field", (f) => f.value);
-        check(value === NEXT_SEED, `answer ${JSON.stringify(answer)}: the dialog came back with ${value}`);
+        check(value === NEXT_SEED, `answer ${what(answer)}: the dialog came back with ${value}`);
         await game.answerSeed(null);
       }
       await game.waitNoBox();
       const expected = seed ?? NEXT_SEED;
-      await checkTitle(game, expected, `answer ${JSON.stringify(answer)}`);
-      await game.expect(`answer ${JSON.stringify(answer)}`, { seed: expected });
+      await checkTitle(game, expected, `answer ${what(answer)}`);
+      await game.expect(`answer ${what(answer)}`, { seed: expected });
     }
     await finish(game);
   });

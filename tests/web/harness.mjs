@@ -278,12 +278,14 @@ export class Game {
     await this.idle();
   }
 
-  // Answers the seed dialog: types text after the default (null: nothing) and presses Enter.
-  async answerSeed(text, { replace = true } = {}) {
+  // Answers the seed dialog: replaces the default text (null: keeps it) and presses Enter. The
+  // text is typed key by key, or inserted at once as a paste puts it in.
+  async answerSeed(text, { how = "type" } = {}) {
     await this.waitBox("seed-dialog");
     if (text !== null) {
-      if (replace) await this.page.evaluate(() => document.getElementById("seed-field").select());
-      await this.page.keyboard.type(text);
+      await this.page.evaluate(() => document.getElementById("seed-field").select());
+      if (how === "paste") await this.page.keyboard.sendCharacter(text);
+      else await this.page.keyboard.type(text);
     }
     await this.page.keyboard.press("Enter");
   }
