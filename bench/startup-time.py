@@ -4,7 +4,7 @@
                                [--wm] [--expect PNG] COMMAND [COMMAND...]
 
 Each COMMAND is one argument, a command line split as a shell would, e.g.
-    bench/startup-time.py '/usr/games/sgt-net 16x12#1' build/release/wendrel09
+    bench/startup-time.py 'another-game 16x12' build/release/wendrel09
 
 The programs run on a private Xvfb (800 x 600, 24 bits; no window manager unless --wm),
 interleaved: after --warmup rounds (default 1) that are not counted, each of --runs rounds
