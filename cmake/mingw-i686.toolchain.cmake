@@ -16,10 +16,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # GoogleTest under build/windows-deps; programs for the build machine come from the host.
 get_filename_component(WENDREL_WINDOWS_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/prefix"
                        ABSOLUTE)
-if(NOT EXISTS "${WENDREL_WINDOWS_DEPS}/include/png.h")
-  message(FATAL_ERROR "The Windows build's libpng and GoogleTest are not built yet: run "
-                      "scripts/lib/build-windows-deps (scripts/build-windows does so first).")
-endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${WENDREL_MINGW_TRIPLET} "${WENDREL_WINDOWS_DEPS}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
