@@ -228,14 +228,17 @@ WNDPROC editProc = nullptr;
 void PasteWhole(HWND field) {
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(field)) return;
     std::wstring text;
+    bool got = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         const SIZE_T units = GlobalSize(data) / sizeof(wchar_t);
         if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
             text.assign(chars, units);
+            got = true;
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
+    if (!got) return;  // as the edit control's own paste: no text, no change
     // The block ends with the text's terminating NUL, and may be a little larger than needed.
     while (!text.empty() && text.back() == L'\0') text.pop_back();
     std::replace(text.begin(), text.end(), L'\0', L'\xFFFD');
