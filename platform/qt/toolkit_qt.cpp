@@ -399,7 +399,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         static char* argv[] = {name, nullptr};
         qInstallMessageHandler(QuietQtNotes);
         std::atexit(SayDisplayLost);
-        QGuiApplication::setDesktopFileName(QStringLiteral("wendrel09"));
+        QGuiApplication::setDesktopFileName(QStringLiteral(WENDREL_APP_ID));
         application = new QApplication(argc, argv);
         const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);
         appIcon32 = new QPixmap(DecodeIcon(Icon32Png, Icon32PngSize));
