@@ -1,11 +1,12 @@
 // The one contract a window-system back-end fulfils for the game; it knows nothing of pipes.
 //
 // The game calls these procedures from its single thread. Each back-end (Qt on Linux, Win32 on
-// Windows, a scripted one in the tests) implements all of them; docs/architecture.md says who
-// calls each one and what the game relies on. A back-end sees only this header and what it
-// includes: the images (game/image.h), and the menu bar height, the input dialog's layout and
-// the application icon (game/toolkit_look.h). The game never passes the icon: each back-end
-// shows it on the main window, the input dialog and the About box by itself.
+// Windows, a web page in the browser, a scripted one in the tests) implements all of them;
+// docs/architecture.md says who calls each one and what the game relies on. A back-end sees
+// only this header and what it includes: the images (game/image.h), and the menu bar height,
+// the input dialog's layout and the application icon (game/toolkit_look.h). The game never
+// passes the icon: each back-end shows it on the main window, the input dialog and the About
+// box by itself.
 //
 // Losing the display (an X server that goes away) is the one ending the game does not choose:
 // whichever call is waiting on the window system does not return. The back-end writes the one
