@@ -235,9 +235,6 @@ class Game:
             self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
         return window
 
-    def wait_no_window(self, title, timeout=5):
-        wait_until(lambda: not self.windows_titled(title), timeout, what=f"no window titled {title!r}")
-
     def active_window(self):
         return self.display.active_window()
 
