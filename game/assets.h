@@ -1,4 +1,4 @@
-// The art the game draws with: the tile sheet as PNG bytes (the icon is in game/toolkit_look.h).
+// The art the game draws with: the tile sheet as PNG bytes (the icon is in toolkit/toolkit_look.h).
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,8 @@
 #include "core/puzzle.h"
 #include "game/assets.h"
 #include "game/game.h"
-#include "game/toolkit.h"
+#include "game/png_image.h"
+#include "toolkit/toolkit.h"
 
 std::optional<Image> TileSheet;
 

@@ -5,7 +5,7 @@
 
 #include "core/puzzle.h"
 #include "game/seed_text.h"
-#include "game/toolkit.h"
+#include "toolkit/toolkit.h"
 
 const char* const ABOUT_TEXT =
     "Wendrel.09\n"

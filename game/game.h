@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "game/image.h"
+#include "toolkit/image.h"
 
 inline constexpr const char* GAME_TITLE = "Wendrel.09";
 inline constexpr int TILE_SIZE = 42;

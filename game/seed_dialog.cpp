@@ -2,7 +2,7 @@
 #include "core/puzzle.h"
 #include "game/game.h"
 #include "game/seed_text.h"
-#include "game/toolkit.h"
+#include "toolkit/toolkit.h"
 
 void PromptForSeed() {
     const std::string defaultText = FormatSeedHex(RandomState);

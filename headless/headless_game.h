@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/toolkit.h"
+#include "toolkit/toolkit.h"
 
 // Runs the game over Script (platform/script/toolkit_script.h) and returns its exit code.
 int RunScriptedGame();

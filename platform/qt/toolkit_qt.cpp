@@ -33,7 +33,7 @@
 #include <system_error>
 #include <thread>
 
-#include "game/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

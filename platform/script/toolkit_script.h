@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/toolkit.h"
+#include "toolkit/toolkit.h"
 
 // What a modal box showed, with the canvas as it was on screen when the box opened.
 struct ShownBox {

@@ -1,7 +1,9 @@
 // The browser back-end: the game's window, canvas, menus and boxes as parts of a web page.
 //
-// The page shell (web/page.js) owns everything the player sees; this file hands it the game's
-// calls. The game's loop blocks in WaitForEvent and in its boxes, so those calls await the
+// The page (page.js, in this folder) owns everything the player sees; this file hands it the
+// game's calls. What the two sides share (the event codes and record, the seed dialog's layout,
+// the names of the page's procedures) is declared once in boundary.json, which boundary.py makes
+// into page_boundary.h for this side and a script for the page. The game's loop blocks in WaitForEvent and in its boxes, so those calls await the
 // page's promises through Asyncify: the WebAssembly stack is put aside while the browser runs,
 // and the game carries on where it stopped once the page has an answer.
 #include <emscripten.h>
@@ -10,7 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/toolkit.h"
+#include "page_boundary.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -22,61 +25,58 @@ bool menuBarMade = false;
 
 }  // namespace
 
-// The page's side of each call. Module.page is set up by web/page.js before the game starts.
+// The page's side of each call. Module.page is set up by page.js before the game starts.
+// EM_JS quotes its body as it stands; going through these two macros first expands the
+// PAGE_* procedure names of page_boundary.h inside it.
+#define PAGE_JS(...) EM_JS(__VA_ARGS__)
+#define PAGE_ASYNC_JS(...) EM_ASYNC_JS(__VA_ARGS__)
 // clang-format off
-EM_JS(bool, WebOpenMainWindow, (const char* title, const unsigned char* icon16, std::size_t size16,
-                               const unsigned char* icon32, std::size_t size32), {
-    return Module.page.openMainWindow(UTF8ToString(title), HEAPU8.slice(icon16, icon16 + size16),
-                                      HEAPU8.slice(icon32, icon32 + size32));
+PAGE_JS(bool, WebOpenMainWindow, (const char* title, const unsigned char* icon16, std::size_t size16,
+                                 const unsigned char* icon32, std::size_t size32), {
+    return Module.page.PAGE_OPEN_MAIN_WINDOW(UTF8ToString(title), HEAPU8.slice(icon16, icon16 + size16),
+                                             HEAPU8.slice(icon32, icon32 + size32));
 });
-EM_JS(void, WebCreateCanvas, (int width, int height), {
-    Module.page.createCanvas(width, height);
+PAGE_JS(void, WebCreateCanvas, (int width, int height), {
+    Module.page.PAGE_CREATE_CANVAS(width, height);
 });
-EM_JS(bool, WebCreateMenuBar, (int height), {
-    return Module.page.createMenuBar(height);
+PAGE_JS(bool, WebCreateMenuBar, (int height), {
+    return Module.page.PAGE_CREATE_MENU_BAR(height);
 });
-EM_JS(void, WebAddMenuTitle, (const char* title), {
-    Module.page.addMenuTitle(UTF8ToString(title));
+PAGE_JS(void, WebAddMenuTitle, (const char* title), {
+    Module.page.PAGE_ADD_MENU_TITLE(UTF8ToString(title));
 });
-EM_JS(void, WebAddMenuItem, (int identifier, const char* text), {
-    Module.page.addMenuItem(identifier, UTF8ToString(text));
+PAGE_JS(void, WebAddMenuItem, (int identifier, const char* text), {
+    Module.page.PAGE_ADD_MENU_ITEM(identifier, UTF8ToString(text));
 });
-EM_JS(void, WebAddMenuSeparator, (), {
-    Module.page.addMenuSeparator();
+PAGE_JS(void, WebAddMenuSeparator, (), {
+    Module.page.PAGE_ADD_MENU_SEPARATOR();
 });
-EM_JS(void, WebSetWindowTitle, (const char* title), {
-    Module.page.setWindowTitle(UTF8ToString(title));
+PAGE_JS(void, WebSetWindowTitle, (const char* title), {
+    Module.page.PAGE_SET_WINDOW_TITLE(UTF8ToString(title));
 });
-EM_JS(void, WebPaintCanvas, (const std::uint8_t* rgba, int width, int height), {
-    Module.page.paintCanvas(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+PAGE_JS(void, WebPaintCanvas, (const std::uint8_t* rgba, int width, int height), {
+    Module.page.PAGE_PAINT_CANVAS(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
-// The event lands in out[0..3]: kind, menu identifier, x, y.
-EM_ASYNC_JS(void, WebWaitForEvent, (int* out), {
-    const event = await Module.page.nextEvent();
-    HEAP32[(out >> 2) + 0] = event.kind;
-    HEAP32[(out >> 2) + 1] = event.menuId;
-    HEAP32[(out >> 2) + 2] = event.x;
-    HEAP32[(out >> 2) + 3] = event.y;
+PAGE_ASYNC_JS(void, WebWaitForEvent, (PageEventRecord* out), {
+    const event = await Module.page.PAGE_NEXT_EVENT();
+    PAGE_BOUNDARY.writeEventRecord(HEAP32, out >> 2, event);
 });
-EM_ASYNC_JS(void, WebShowMessageBox, (const char* title, const char* text, bool withAppIcon), {
-    await Module.page.showMessageBox(UTF8ToString(title), UTF8ToString(text), withAppIcon);
+PAGE_ASYNC_JS(void, WebShowMessageBox, (const char* title, const char* text, bool withAppIcon), {
+    await Module.page.PAGE_SHOW_MESSAGE_BOX(UTF8ToString(title), UTF8ToString(text), withAppIcon);
 });
-// layout holds the dialog's outer width and height, then x, y, width and height of the prompt,
-// the field and the OK button. Returns the answer as a malloc'ed UTF-8 string the caller frees;
-// a NUL the player pasted shows as U+FFFD, so it makes the answer invalid instead of ending it.
-EM_ASYNC_JS(char*, WebShowInputDialog,
-            (const char* title, const char* prompt, const char* text, const int* layout), {
-    const at = (i) => HEAP32[(layout >> 2) + i];
-    const place = (i) => ({ x: at(i), y: at(i + 1), width: at(i + 2), height: at(i + 3) });
-    const answer = await Module.page.showInputDialog(
+// Returns the answer as a malloc'ed UTF-8 string the caller frees; a NUL the player pasted shows
+// as U+FFFD, so it makes the answer invalid instead of ending it.
+PAGE_ASYNC_JS(char*, WebShowInputDialog,
+              (const char* title, const char* prompt, const char* text, const PageDialogLayout* layout), {
+    const answer = await Module.page.PAGE_SHOW_INPUT_DIALOG(
         UTF8ToString(title), UTF8ToString(prompt), UTF8ToString(text),
-        { width: at(0), height: at(1), prompt: place(2), field: place(6), ok: place(10) });
+        PAGE_BOUNDARY.readDialogLayout(HEAP32, layout >> 2));
     return allocateUTF8(answer.split(String.fromCharCode(0)).join(String.fromCharCode(0xfffd)));
 });
 // The page shows that the game has ended, and the program waits for ever: nothing refers to
 // this instance any more, so the browser frees it, and "Play again" starts a new one.
-EM_ASYNC_JS(void, WebEndProcess, (int exitCode), {
-    Module.page.endProcess(exitCode);
+PAGE_ASYNC_JS(void, WebEndProcess, (int exitCode), {
+    Module.page.PAGE_END_PROCESS(exitCode);
     await new Promise(() => {});
 });
 // clang-format on
@@ -118,26 +118,26 @@ void SetWindowTitle(const std::string& title) {
 }
 
 Event WaitForEvent() {
-    int fields[4] = {};
-    WebWaitForEvent(fields);
+    PageEventRecord record{};
+    WebWaitForEvent(&record);
     Event event;
-    switch (fields[0]) {
-        case 0:
+    switch (static_cast<PageEvent>(record.kind)) {
+        case PageEvent::CloseRequest:
             event.kind = EventKind::CloseRequest;
             break;
-        case 1:
+        case PageEvent::MenuCommand:
             event.kind = EventKind::MenuCommand;
             break;
-        case 2:
+        case PageEvent::CanvasLeftClick:
             event.kind = EventKind::CanvasLeftClick;
             break;
         default:
             event.kind = EventKind::Other;
             break;
     }
-    event.menuId = fields[1];
-    event.x = fields[2];
-    event.y = fields[3];
+    event.menuId = record.menuId;
+    event.x = record.x;
+    event.y = record.y;
     return event;
 }
 
@@ -147,16 +147,10 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool with
 
 std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText) {
-    static constexpr LayoutRect parts[] = {INPUT_DIALOG_PROMPT, INPUT_DIALOG_FIELD,
-                                           INPUT_DIALOG_OK};
-    int layout[14] = {INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT};
-    for (int i = 0; i < 3; ++i) {
-        layout[2 + i * 4] = parts[i].x;
-        layout[3 + i * 4] = parts[i].y;
-        layout[4 + i * 4] = parts[i].width;
-        layout[5 + i * 4] = parts[i].height;
-    }
-    char* answer = WebShowInputDialog(title.c_str(), prompt.c_str(), defaultText.c_str(), layout);
+    static constexpr PageDialogLayout layout{INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT,
+                                             INPUT_DIALOG_PROMPT, INPUT_DIALOG_FIELD,
+                                             INPUT_DIALOG_OK};
+    char* answer = WebShowInputDialog(title.c_str(), prompt.c_str(), defaultText.c_str(), &layout);
     if (answer == nullptr) return std::string();
     std::string text(answer);
     std::free(answer);

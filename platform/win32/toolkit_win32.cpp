@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "game/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

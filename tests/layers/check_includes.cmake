@@ -4,7 +4,7 @@
 #
 # The arrows run one way only: platform -> game -> core. core/ includes only core/; game/
 # includes game/ and core/; a back-end in platform/<name>/ includes its own folder and the
-# toolkit contract (game/toolkit.h and whatever it includes), nothing else of game/ and nothing
+# toolkit contract (toolkit/toolkit.h and whatever it includes), nothing else of game/ and nothing
 # of core/; tools/, bench/ and headless/ include no test code. An include is a project header
 # when it names a file next to the includer or under ROOT; anything else is a system header.
 # With EXPECTED, the wrong includes found must be exactly those listed there, one
@@ -32,20 +32,7 @@ function(project_includes file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The contract a back-end may see: game/toolkit.h and, transitively, what it includes.
-set(contract "")
-set(pending game/toolkit.h)
-while(pending)
-  list(POP_FRONT pending header)
-  if(header IN_LIST contract OR NOT EXISTS "${ROOT}/${header}")
-    continue()
-  endif()
-  list(APPEND contract "${header}")
-  project_includes("${header}" more)
-  list(APPEND pending ${more})
-endwhile()
-
-file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/core/*" "${ROOT}/game/*" "${ROOT}/platform/*"
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/core/*" "${ROOT}/toolkit/*" "${ROOT}/game/*" "${ROOT}/platform/*"
      "${ROOT}/tools/*" "${ROOT}/bench/*" "${ROOT}/headless/*")
 list(FILTER sources INCLUDE REGEX "\\.(h|hpp|c|cc|cpp)$")
 list(SORT sources)
@@ -57,14 +44,18 @@ function(may_include file path out)
     if(path MATCHES "^core/")
       set(allowed TRUE)
     endif()
+  elseif(file MATCHES "^toolkit/")
+    if(path MATCHES "^toolkit/")
+      set(allowed TRUE)
+    endif()
   elseif(file MATCHES "^game/")
-    if(path MATCHES "^(game|core)/")
+    if(path MATCHES "^(game|toolkit|core)/")
       set(allowed TRUE)
     endif()
   elseif(file MATCHES "^(platform/[^/]+/)")
     set(own "${CMAKE_MATCH_1}")
     string(FIND "${path}" "${own}" at)
-    if(at EQUAL 0 OR path IN_LIST contract)
+    if(at EQUAL 0 OR path MATCHES "^toolkit/")
       set(allowed TRUE)
     endif()
   elseif(NOT path MATCHES "^tests/")  # tools, bench and headless

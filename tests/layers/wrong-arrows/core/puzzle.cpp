@@ -1,4 +1,4 @@
 // Core reaching up into the game.
 #include "core/puzzle.h"
-#include "game/toolkit.h"
+#include "toolkit/toolkit.h"
 #include <vector>

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 # Puts the browser game together as one self-contained page: shell, style and program.
-"""usage: assemble.py --program wendrel09.js --shell web/ --output wendrel09.html
+"""usage: assemble.py --program wendrel09.js --boundary page_boundary.js --shell platform/web/ --output wendrel09.html
 
-The program's .wasm file lies beside its .js file; it goes into the page as base64 text, which
-page.js compiles. Nothing in the page refers to another file."""
+The shell is this folder's wendrel09.html, page.css and page.js; the boundary script is what
+boundary.py made of boundary.json for the page. The program's .wasm file lies beside its .js
+file; it goes into the page as base64 text, which page.js compiles. Nothing in the page refers
+to another file."""
 import argparse
 import base64
 import sys
@@ -20,12 +22,14 @@ def script_text(text, what):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, type=Path)
+    parser.add_argument("--boundary", required=True, type=Path)
     parser.add_argument("--shell", required=True, type=Path)
     parser.add_argument("--output", required=True, type=Path)
     args = parser.parse_args()
 
     parts = {
         "@PAGE_CSS@": (args.shell / "page.css").read_text(),
+        "@PAGE_BOUNDARY_JS@": script_text(args.boundary.read_text(), args.boundary.name),
         "@PAGE_JS@": script_text((args.shell / "page.js").read_text(), "page.js"),
         "@PROGRAM_JS@": script_text(args.program.read_text(), args.program.name),
         "@PROGRAM_WASM@": base64.b64encode(args.program.with_suffix(".wasm").read_bytes()).decode(),

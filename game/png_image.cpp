@@ -1,21 +1,10 @@
-// RGB images: filling, copying rectangles, blitting, and decoding PNG bytes with libpng.
-#include "game/image.h"
+// The built-in art as images: PNG bytes decoded with libpng, and rectangles cut out of them.
+#include "game/png_image.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
-
-Image MakeImage(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    Image image{width, height, {}};
-    image.pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
-        image.pixels[i] = red;
-        image.pixels[i + 1] = green;
-        image.pixels[i + 2] = blue;
-    }
-    return image;
-}
 
 namespace {
 
@@ -98,14 +87,4 @@ std::optional<Image> CopyImageRect(const Image& source, int x, int y, int width,
         copy.pixels.insert(copy.pixels.end(), from, from + rowBytes);
     }
     return copy;
-}
-
-void BlitImage(Image& target, const Image& image, int x, int y) {
-    ForEachClippedRow(image, x, y, target.width, target.height,
-                      [&](int left, int row, const std::uint8_t* from, int count) {
-                          std::uint8_t* to =
-                              target.pixels.data() +
-                              (static_cast<std::size_t>(row) * target.width + left) * 3;
-                          std::memcpy(to, from, static_cast<std::size_t>(count) * 3);
-                      });
 }

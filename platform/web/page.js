@@ -1,14 +1,14 @@
 // The page side of the browser game: the window, menus, canvas, boxes and the seed dialog.
 //
 // The game runs in WebAssembly and calls the procedures of `page` below through its toolkit
-// back-end (platform/web/toolkit_web.cpp). The calls that block in the game (the next event, a
-// message box, the seed dialog) return promises here, which the game awaits.
+// back-end (toolkit_web.cpp, in this folder). The calls that block in the game (the next event,
+// a message box, the seed dialog) return promises here, which the game awaits. The event codes,
+// the seed dialog's layout and the procedures' names come from boundary.json, which both sides
+// are made from: its script, PAGE_BOUNDARY, runs before this one.
 "use strict";
 
 (() => {
-  const EVENT_CLOSE = 0;
-  const EVENT_MENU = 1;
-  const EVENT_CLICK = 2;
+  const { CloseRequest: EVENT_CLOSE, MenuCommand: EVENT_MENU, CanvasLeftClick: EVENT_CLICK } = PAGE_BOUNDARY.events;
 
   const $ = (id) => document.getElementById(id);
   const frame = $("frame");
@@ -20,6 +20,9 @@
   const messageBox = $("message-box");
   const seedDialog = $("seed-dialog");
   const seedField = $("seed-field");
+
+  // The shell's own title, shown until the game names its window.
+  const pageTitle = document.title;
 
   // What the tests and the start-up benchmark read: where the game is, and when it drew.
   const status = {
@@ -376,7 +379,7 @@
   window.addEventListener("resize", fit);
 
   // ---------------------------------------------------------------------------------------
-  // What the game calls (see platform/web/toolkit_web.cpp).
+  // What the game calls (see toolkit_web.cpp), under the names boundary.json gives them.
 
   let imageData = null;
 
@@ -454,6 +457,13 @@
     },
   };
 
+  // The page offers exactly the procedures the program calls: a name left out on either side
+  // is a fault of the build, said at once rather than when the game first makes that call.
+  const offered = Object.keys(page).sort().join();
+  if (offered !== [...PAGE_BOUNDARY.pageProcedures].sort().join()) {
+    throw new Error(`the page's procedures (${offered}) are not the ones the program calls`);
+  }
+
   // ---------------------------------------------------------------------------------------
   // Starting the program: compiled once, a fresh instance for every run.
 
@@ -477,7 +487,7 @@
     status.state = "running";
     status.exitCode = null;
     status.runs += 1;
-    page.setWindowTitle("Wendrel.09");
+    page.setWindowTitle(pageTitle);
     $("ended").hidden = true;
     createWendrel({
       page,

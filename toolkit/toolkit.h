@@ -3,8 +3,8 @@
 // The game calls these procedures from its single thread. Each back-end (Qt on Linux, Win32 on
 // Windows, a web page in the browser, a scripted one in the tests) implements all of them;
 // docs/architecture.md says who calls each one and what the game relies on. A back-end sees
-// only this header and what it includes: the images (game/image.h), and the menu bar height,
-// the input dialog's layout and the application icon (game/toolkit_look.h). The game never
+// only this header and what it includes: the images (toolkit/image.h), and the menu bar height,
+// the input dialog's layout and the application icon (toolkit/toolkit_look.h). The game never
 // passes the icon: each back-end shows it on the main window, the input dialog and the About
 // box by itself.
 //
@@ -17,8 +17,8 @@
 
 #include <string>
 
-#include "game/image.h"
-#include "game/toolkit_look.h"
+#include "toolkit/image.h"
+#include "toolkit/toolkit_look.h"
 
 enum class EventKind {
     CloseRequest,     // the close box, Alt+F4 or the system menu's Close

@@ -1,3 +1,3 @@
 // The contract, and what it brings along.
 #pragma once
-#include "game/image.h"
+#include "toolkit/image.h"

@@ -1,2 +1,0 @@
-// Part of the contract through toolkit.h.
-#pragma once
