@@ -1,8 +1,9 @@
 # One way to check a command-line tool: its exit status and what it says, for every tool's table.
 #
-#   wendrel_add_tool_test(NAME TOOL ARGS STATUS EXPECT [OUT])
+#   wendrel_tool_test(TOOL NAME ARGS STATUS EXPECT [OUT])
 #
-# Adds the CTest test NAME, which runs TOOL (a path or generator expression) with ARGS, words
+# Adds the CTest test <TOOL>.NAME (puzzle_dump.zero for puzzle-dump's test zero), which runs the
+# program of the target TOOL with ARGS, words
 # separated by "|" (NONE for no argument at all, "" for one empty argument), and wants exit
 # status STATUS. EXPECT is either a file that standard output must equal, or a regular expression
 # for what the tool said: standard output when it succeeds, standard error when it fails. With
@@ -11,13 +12,14 @@
 # turns a hang into a failure.
 set(WENDREL_CHECK_TOOL "${CMAKE_CURRENT_LIST_DIR}/check_tool.cmake")
 
-function(wendrel_add_tool_test name tool arguments status expect)
+function(wendrel_tool_test tool name arguments status expect)
   set(out "")
   if(ARGC GREATER 5)
     set(out "${ARGV5}")
   endif()
-  add_test(NAME ${name}
-           COMMAND ${CMAKE_COMMAND} "-DTOOL=${tool}" "-DARGS=${arguments}" "-DSTATUS=${status}"
-                   "-DEXPECT=${expect}" "-DOUT=${out}" -P "${WENDREL_CHECK_TOOL}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT 20)
+  string(REPLACE "-" "_" test "${tool}.${name}")
+  add_test(NAME ${test}
+           COMMAND ${CMAKE_COMMAND} "-DTOOL=$<TARGET_FILE:${tool}>" "-DARGS=${arguments}"
+                   "-DSTATUS=${status}" "-DEXPECT=${expect}" "-DOUT=${out}" -P "${WENDREL_CHECK_TOOL}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT 20)
 endfunction()
