@@ -9,7 +9,8 @@ namespace tilegen {
 // desktop's icon theme.
 inline constexpr int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
 
-// The icon drawn at one of the sizes in ICON_SIZES, square.
+// The icon drawn at one of the sizes in ICON_SIZES, square: opaque at 16 and 32 pixels, from
+// 48 up on a black tile whose rounded corners are see-through (the picture has alpha).
 Picture DrawIcon(int size);
 
 }  // namespace tilegen
