@@ -27,6 +27,7 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
 !define MULTIUSER_INSTALLMODE_FUNCTION KeepCommandLineFolder
 !define MULTIUSER_NOUNINSTALL
+!define MULTIUSER_INIT_FUNCTIONQUIT RefuseToStart
 !include "MultiUser.nsh"
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
@@ -52,6 +53,9 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}. MIT licence."
 !define MUI_UNICON "${ICON}"
 ; The welcome page shows a scrambled piece of the first puzzle; the finish page, the same solved.
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${ASSETS}\installer-welcome.bmp"
+!define MUI_WELCOMEPAGE_TEXT "Setup will guide you through the installation of ${PRODUCT} \
+    ${VERSION}, the pipe-turning puzzle.$\r$\n$\r$\nA copy of ${PRODUCT} already on this computer \
+    is upgraded where it is. If the game is running, close it first.$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${FILES}\LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
@@ -73,6 +77,12 @@ Var OwnEntry
 Function .onInit
   StrCpy $CommandLineFolder $INSTDIR
   !insertmacro MULTIUSER_INIT
+FunctionEnd
+
+; /AllUsers without the rights for it: MultiUser has said so; the exit status says it too.
+Function RefuseToStart
+  SetErrorLevel 2
+  Quit
 FunctionEnd
 
 ; MultiUser sets the folder for each kind of install; a folder the player named wins.
