@@ -52,6 +52,9 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}. MIT licence."
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 ; The welcome page shows a scrambled piece of the first puzzle; the finish page, the same solved.
+; The pictures only pass through the installer's temporary folder, so their files' times are
+; not kept: the installer's bytes do not depend on when the sources were checked out.
+SetDateSave off
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${ASSETS}\installer-welcome.bmp"
 !define MUI_WELCOMEPAGE_TEXT "Setup will guide you through the installation of ${PRODUCT} \
     ${VERSION}, the pipe-turning puzzle.$\r$\n$\r$\nA copy of ${PRODUCT} already on this computer \
@@ -95,6 +98,8 @@ FunctionEnd
 Function ShowSolvedPicture
   File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${ASSETS}\installer-finish.bmp"
 FunctionEnd
+; The game's own files keep the release date that scripts/package gives them.
+SetDateSave on
 
 ; Waits until the wendrel09.exe in the folder $R1 is not running, asking the player to close
 ; it (Retry) or to give up (Cancel, and always with /S), which aborts with nothing changed.
