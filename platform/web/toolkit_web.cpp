@@ -15,6 +15,8 @@
 #include "page_boundary.h"
 #include "toolkit/toolkit.h"
 
+extern const char PLATFORM_NAME[] = "WebAssembly in the browser";
+
 namespace {
 
 // The off-screen canvas image the game draws into, and the RGBA copy the page paints from.

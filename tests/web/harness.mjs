@@ -71,9 +71,13 @@ export function solution(seed = null) {
   return stdout.split(/\s+/).filter(Boolean).map((pair) => pair.split(",").map(Number));
 }
 
+// The page's About box: render-board's game name, version and description, and the last line
+// naming what the browser build runs on.
+export const WEB_PLATFORM_LINE = "Built on libpng and zlib, with WebAssembly in the browser.";
 export function aboutLines() {
   const line = runRenderBoard(["--about"]).split("\n").find((l) => l.startsWith("box About: "));
-  return line.slice("box About: ".length).split("|");
+  const lines = line.slice("box About: ".length).split("|");
+  return [...lines.slice(0, -1), WEB_PLATFORM_LINE];
 }
 
 // A PNG's pixels as { width, height, rgb } with three bytes a pixel.
