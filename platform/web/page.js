@@ -38,6 +38,7 @@
     waiting: false, // the game is waiting for the next event
     busy: 0, // milliseconds the game spent handling events
     runs: 0,
+    memory: 0, // bytes of memory the running program has, once started
   };
   window.wendrel = status;
 
@@ -331,13 +332,13 @@
       dialog.addEventListener(
         "close",
         () => {
+          if (status.state !== "running") return; // closed by a failure: nothing is answered
           leaveFocus();
           resolve(answer());
         },
         { once: true },
       );
       dialog.returnValue = "";
-      dialog.style.transform = "";
       dialog.showModal();
       fitBox(dialog);
       focus();
@@ -442,7 +443,7 @@
     const chromeWidth = windowPanel.offsetWidth - windowPanel.clientWidth;
     const chromeHeight = windowPanel.offsetHeight - canvas.offsetHeight;
     const spacious = screenWidth >= BOARD_WIDTH + chromeWidth + 48 && screenHeight >= BOARD_HEIGHT + chromeHeight + 48;
-    const gap = spacious ? 24 : 4;
+    const gap = spacious ? 24 : 2;
     const { scale, exact } = boardScale(screenWidth - 2 * gap - chromeWidth, screenHeight - 2 * gap - chromeHeight);
     const width = BOARD_WIDTH * scale;
     const height = BOARD_HEIGHT * scale;
@@ -467,11 +468,20 @@
   }
 
   // A box keeps the desktop game's layout, scaled down as a whole where the screen is smaller.
+  // Scaled, it is placed by its corner: a box wider than the screen would not be centred.
   function fitBox(dialog) {
-    dialog.style.transform = "";
+    Object.assign(dialog.style, { transform: "", transformOrigin: "", margin: "", left: "", top: "" });
     const root = document.documentElement;
-    const scale = Math.min(1, (root.clientWidth - 16) / dialog.offsetWidth, (root.clientHeight - 16) / dialog.offsetHeight);
-    if (scale < 1) dialog.style.transform = `scale(${scale})`;
+    const [width, height] = [dialog.offsetWidth, dialog.offsetHeight];
+    const scale = Math.min(1, (root.clientWidth - 16) / width, (root.clientHeight - 16) / height);
+    if (scale >= 1) return;
+    Object.assign(dialog.style, {
+      transform: `scale(${scale})`,
+      transformOrigin: "0 0",
+      margin: "0",
+      left: `${(root.clientWidth - width * scale) / 2}px`,
+      top: `${(root.clientHeight - height * scale) / 2}px`,
+    });
   }
 
   window.addEventListener("resize", fit);
@@ -595,6 +605,11 @@
     settleIdle();
   }
   $("reload").addEventListener("click", () => location.reload());
+  // An error that escapes the running program (or the page's own handling of it) would leave a
+  // game that no longer answers: it ends the run as a failure instead.
+  const internalError = "The game stopped because of an internal error. Reload the page to play again.";
+  window.addEventListener("error", () => status.state === "running" && fail(internalError, true));
+  window.addEventListener("unhandledrejection", () => status.state === "running" && fail(internalError, true));
 
   function decodeBase64(text) {
     const binary = atob(text.trim());
@@ -616,14 +631,18 @@
       page,
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(compiled, imports).then(
-          (instance) => done(instance, compiled),
+          (instance) => {
+            const memory = Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory);
+            Object.defineProperty(status, "memory", { get: () => memory?.buffer.byteLength ?? 0, configurable: true });
+            done(instance, compiled);
+          },
           () => fail("The game could not be started: this browser refused to run its WebAssembly code.", true),
         );
         return {};
       },
       print: () => {},
       printErr: () => {},
-      onAbort: () => fail("The game stopped because of an internal error. Reload the page to play again.", true),
+      onAbort: () => fail(internalError, true),
     }).catch(() => {});
   }
 

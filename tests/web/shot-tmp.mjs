@@ -1,0 +1,31 @@
+import { launchBrowser } from "../../scripts/lib/browser.mjs";
+import { pathToFileURL } from "node:url";
+const browser = await launchBrowser();
+const url = pathToFileURL(process.env.WENDREL_PAGE).href;
+const profiles = [["p320", 320, 568, 3], ["p390", 390, 844, 3], ["l844", 844, 390, 3]];
+for (const [name, width, height, dpr] of profiles) {
+  const ctx = await browser.createBrowserContext();
+  const page = await ctx.newPage();
+  await page.setViewport({ width, height, deviceScaleFactor: dpr, hasTouch: true, isMobile: true });
+  await page.goto(url);
+  await page.waitForFunction(() => window.wendrel.paints > 0 && window.wendrel.waiting);
+  await page.screenshot({ path: `/tmp/shots/${name}-board.png` });
+  console.log(name, await page.evaluate(() => matchMedia("(pointer: coarse)").matches), await page.evaluate(() => JSON.stringify([...document.querySelectorAll("#close-box, #menubar button, #canvas")].map(e => { const r = e.getBoundingClientRect(); return [e.textContent || e.id, Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)]; }))));
+  await page.tap("#menubar .menu-title:nth-child(1) > button");
+  await page.screenshot({ path: `/tmp/shots/${name}-menu.png` });
+  console.log(await page.evaluate(() => JSON.stringify([...document.querySelectorAll(".menu:not([hidden]) button")].map(e => { const r = e.getBoundingClientRect(); return [e.textContent, Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height), getComputedStyle(e).fontSize]; }))));
+  await page.tap("#menubar .menu-title:nth-child(2) > button");
+  await page.evaluate(() => [...document.querySelectorAll(".menu:not([hidden]) button")].find(b => b.textContent === "About...").click());
+  await page.waitForSelector("dialog[open]");
+  await page.screenshot({ path: `/tmp/shots/${name}-about.png` });
+  console.log("about", await page.evaluate(() => JSON.stringify(document.querySelector("dialog[open]").getBoundingClientRect())));
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => !document.querySelector("dialog[open]"));
+  await page.tap("#menubar .menu-title:nth-child(1) > button");
+  await page.evaluate(() => [...document.querySelectorAll(".menu:not([hidden]) button")].find(b => b.textContent === "Seed...").click());
+  await page.waitForSelector("dialog[open]");
+  await page.screenshot({ path: `/tmp/shots/${name}-seed.png` });
+  console.log("seed", await page.evaluate(() => JSON.stringify(document.querySelector("dialog[open]").getBoundingClientRect())));
+  await ctx.close();
+}
+await browser.close();
