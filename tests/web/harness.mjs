@@ -385,3 +385,13 @@ export async function accessibilityViolations(game) {
     return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
   });
 }
+
+// Pastes text over the seed field's whole text, as the player does: the text goes on the
+// clipboard, then Ctrl+V.
+export async function pasteIntoSeedField(game, text) {
+  await game.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await game.page.evaluate(() => document.getElementById("seed-field").select());
+  await game.page.keyboard.down("Control");
+  await game.page.keyboard.press("v");
+  await game.page.keyboard.up("Control");
+}

@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 
 import {
   CANVAS_HEIGHT, CANVAS_WIDTH, Game, MARKER, START_SEED, WEB_PLATFORM_LINE, accessibilityViolations, browserKind,
-  centre, check, fingers, launchBrowser, layoutOf, pagePath, render, solution, tapAt, titleFor,
+  centre, check, fingers, launchBrowser, layoutOf, pagePath, pasteIntoSeedField, solution, tapAt, titleFor,
 } from "./harness.mjs";
 
 const firefox = browserKind() === "firefox";
@@ -244,7 +244,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     const game = await startGame();
     const canvasBox = await game.rect("#canvas");
     const at = (x, y) => [canvasBox.x + x, canvasBox.y + y];
-    const square = centre(6, 4);
+    const square = centre(7, 2); // a piece that looks different once turned
     const outside = [canvasBox.x + canvasBox.width + 60, canvasBox.y + 100];
     const mouse = game.page.mouse;
     // (what, presses and releases in order, where the pointer is at each, the clicks)
@@ -306,7 +306,11 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     for (const [what, text, title] of table) {
       const game = await startGame();
       await game.choose("Game", "Seed...");
-      await game.answerSeed(text, { how: "paste" });
+      await game.waitBox("seed-dialog");
+      await pasteIntoSeedField(game, text);
+      const length = await game.page.$eval("#seed-field", (f) => f.value.length);
+      check(length === text.length, `${what}: the field holds ${length} characters`);
+      await game.keys("Enter");
       await game.idle();
       const after = await game.page.evaluate(() => ({
         state: window.wendrel.state, title: document.title, box: document.querySelector("dialog[open]")?.id ?? null,
@@ -339,17 +343,13 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       ["a NUL inside", "AB\u0000C\nD", "AB\u0000C", null],
     ];
     for (const [what, text, field, title] of table) {
+      // Firefox's clipboard drops a NUL before the page sees the pasted text.
+      if (firefox && text.includes("\u0000")) continue;
       const game = await startGame();
       await game.choose("Game", "Seed...");
       await game.waitBox("seed-dialog");
-      const value = await game.page.evaluate((t) => {
-        const input = document.getElementById("seed-field");
-        input.select();
-        const data = new DataTransfer();
-        data.setData("text/plain", t);
-        input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-        return input.value;
-      }, text);
+      await pasteIntoSeedField(game, text);
+      const value = await game.page.$eval("#seed-field", (f) => f.value);
       check(value === field, `${what}: the field holds ${JSON.stringify(value)}, expected ${JSON.stringify(field)}`);
       await game.keys("Enter");
       await game.idle();
@@ -526,8 +526,12 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     });
     check(ended.covers, "the ended panel does not cover the whole window");
     check(ended.reachable.length === 0 && ended.focusable.length === 0, `behind the panel: ${JSON.stringify(ended)}`);
-    await game.keys("Tab", "Tab");
-    check((await game.page.evaluate(() => document.activeElement?.id)) === "play-again", "Tab left Play again for a control behind the panel");
+    // Tab may leave the page for the browser's own controls, but reaches nothing behind the panel.
+    for (let i = 0; i < 3; i++) {
+      await game.keys("Tab");
+      const at = await game.page.evaluate(() => (document.activeElement === document.body ? null : document.activeElement?.id ?? null));
+      check(at === null || at === "play-again", `Tab reached ${at} behind the ended panel`);
+    }
     await checkAccessible(game, "the ended panel");
     await game.clickElement("#play-again");
     await game.started();
@@ -552,9 +556,9 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       setTimeout(() => resolve(window.injected), 2000);
     }));
     check(ran === false, "an injected inline script ran");
-    game.errors = game.errors.filter((e) => !/Content Security Policy|Content-Security-Policy/.test(e));
     await game.click(...MARKER);
     await game.expect("after the refused script, a click", { clicks: [MARKER] });
+    game.errors = game.errors.filter((e) => !/Content Security Policy|Content-Security-Policy/.test(e));
     await finish(game);
   });
 });
