@@ -8,10 +8,9 @@
 #include "toolkit/toolkit.h"
 
 // The version is the project's (CMakeLists.txt); the platform is the back-end's.
-const std::string ABOUT_TEXT = std::string("Wendrel.09 " WENDREL_VERSION "\n"
-                                           "Turn the pipes until every square joins the source.\n"
-                                           "Built on libpng and zlib, with ") +
-                               PLATFORM_NAME + ".";
+const std::string ABOUT_TEXT = std::string("Wendrel.09 ") + WENDREL_VERSION + "\n" +
+                               "Turn the pipes until every square joins the source.\n" +
+                               "Built on libpng and zlib, with " + PLATFORM_NAME + ".";
 
 bool puzzleSolved = false;
 bool quitRequested = false;

@@ -83,6 +83,8 @@ async function pressItem(game, screen, text) {
 
 // Everything shown fits the screen; on a touch screen every control is 24 × 24 CSS px or more
 // and the menus' text at least 14 px.
+let smallest = null; // the smallest control seen on a touch screen, for the log
+
 function checkFits(what, layout, screen) {
   check(layout.scroll.width <= layout.screen.width && layout.scroll.height <= layout.screen.height,
     `${what}: the page scrolls (${layout.scroll.width} × ${layout.scroll.height})`);
@@ -92,6 +94,7 @@ function checkFits(what, layout, screen) {
   for (const control of layout.controls) {
     check(inside(control, layout.screen), `${what}: ${control.name} is ${show(control)}`);
     if (!screen.touch) continue;
+    if (!smallest || Math.min(control.width, control.height) < Math.min(smallest.width, smallest.height)) smallest = { what, ...control };
     check(control.width >= 24 && control.height >= 24, `${what}: ${control.name} is only ${show(control)}`);
     if (control.name !== "OK" && !/^(seed-|message-|reload|play-again)/.test(control.name)) {
       check(control.fontSize >= 14, `${what}: ${control.name}'s text is ${control.fontSize} px`);
@@ -187,6 +190,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       await game.expect(`${screen.name}: the solved board`, { clicks: [...corners, ...undo, ...solve] });
       await finish(game);
     }
+    if (smallest) console.log(`# the smallest control on a touch screen: ${smallest.name}, ${show(smallest)}, ${smallest.what}`);
   });
 
   test("rotating and resizing: the window fits again at once", everywhere, async () => {
