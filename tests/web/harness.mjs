@@ -293,13 +293,16 @@ export class Game {
   }
 
   // Answers the seed dialog: replaces the default text (null: keeps it) and presses Enter. The
-  // text is typed key by key, or inserted at once as a paste puts it in.
+  // text is typed key by key, or pasted from the clipboard with Ctrl+V, as the player does.
   async answerSeed(text, { how = "type" } = {}) {
     await this.waitBox("seed-dialog");
     if (text !== null) {
-      await this.page.evaluate(() => document.getElementById("seed-field").select());
-      if (how === "paste") await this.page.keyboard.sendCharacter(text);
-      else await this.page.keyboard.type(text);
+      if (how === "paste") {
+        await pasteIntoSeedField(this, text);
+      } else {
+        await this.page.evaluate(() => document.getElementById("seed-field").select());
+        await this.page.keyboard.type(text);
+      }
     }
     await this.page.keyboard.press("Enter");
   }
