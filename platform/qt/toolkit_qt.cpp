@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -338,6 +339,23 @@ class InputDialog : public QDialog {
     QMargins assumedFrame_;
 };
 
+// The application's own style, but for the one icon nobody sees. The menu bar makes an icon
+// for the button that would show the titles that do not fit, and the game's always fit; the
+// style would look it up in the desktop's icon theme, which first scans and loads every one of
+// Qt's image format plugins. So that button gets no icon, and the lookup waits until an icon
+// is really needed (the seed field's context menu, say).
+class GameStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon == SP_ToolBarHorizontalExtensionButton && qobject_cast<const QMenuBar*>(widget))
+            return QIcon();
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
 // The application lives from the opening of the main window to the end of the process.
 QApplication* application = nullptr;
 MainWindow* mainWindow = nullptr;
@@ -475,6 +493,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
             return false;
         }
         StartReadingFontConfiguration();
+        QApplication::setStyle(new GameStyle(QApplication::style()->name()));
         const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);
         appIcon32 = new QPixmap(DecodeIcon(Icon32Png, Icon32PngSize));
         appIcon = new QIcon;
