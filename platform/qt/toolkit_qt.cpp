@@ -114,6 +114,7 @@ class Canvas : public QWidget {
   public:
     Canvas(QWidget* parent, int width, int height)
         : QWidget(parent),
+          width_(width),
           drawn_(static_cast<std::size_t>(width) * height * 3, 0xff),
           picture_(width, height, QImage::Format_RGB32) {
         picture_.fill(Qt::white);
@@ -127,7 +128,7 @@ class Canvas : public QWidget {
                           [&](int left, int row, const std::uint8_t* from, int count) {
                               std::uint8_t* to =
                                   drawn_.data() +
-                                  (static_cast<std::size_t>(row) * picture_.width() + left) * 3;
+                                  (static_cast<std::size_t>(row) * width_ + left) * 3;
                               const std::size_t rowBytes = static_cast<std::size_t>(count) * 3;
                               if (std::memcmp(to, from, rowBytes) == 0) return;
                               std::memcpy(to, from, rowBytes);
@@ -181,6 +182,7 @@ class Canvas : public QWidget {
     }
 
   private:
+    int width_;                        // the picture's, at hand for every row drawn
     std::vector<std::uint8_t> drawn_;  // the game's pixels, three bytes each
     QImage picture_;                   // the same, as the window holds them
     QRect changed_;                    // the part of the picture not yet on screen
@@ -466,8 +468,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         const QtStart start = ChooseQtStart();
         if (!start.display) return false;
         // The game takes no command line; Qt is only told the program's name, and the
-        // platforms to try when they are chosen here.
-        // Qt keeps the command line for the application's lifetime.
+        // platforms to try when they are chosen here. Qt keeps these for its lifetime.
         static std::string platforms;
         static char name[] = "wendrel09";
         static char option[] = "-platform";
