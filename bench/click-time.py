@@ -6,16 +6,18 @@ Each COMMAND is one argument, a command line split as a shell would. Without a C
 times the Qt game against its floor, both from --build (default build/release): xcb-put-floor,
 a bare xcb window that puts one square on the screen for each click, then wendrel09.
 
-Each program runs on a private Xvfb (800 x 600, 24 bits; no window manager unless --wm) and
-must show a window with an inside of 672 x 544, the game's, whose canvas begins 20 pixels down.
-Once its screen has settled, --clicks clicks (default 200) go to the middles of squares of the
-board's middle row, each square four times in a row: a piece turned four times is as it was,
-so the puzzle is never solved by the benchmark. A square whose click changes nothing (a piece
-that looks the same turned) is passed over.
+Each program runs on a private Xvfb of its own (800 x 600, 24 bits; no window manager unless
+--wm) and must show a window with an inside of 672 x 544, the game's, whose canvas begins 20
+pixels down. Once the screens have settled, the programs are clicked in turn, one click each,
+until each has had --clicks timed clicks (default 200), so that a busy moment of the machine
+falls on all of them alike. The clicks go to the middles of squares of the board's middle row,
+each square four times in a row: a piece turned four times is as it was, so the puzzle is never
+solved by the benchmark. A square whose click changes nothing (a piece that looks the same
+turned) is passed over.
 
 A click is an XTest press, delivered before the release is sent; the time is from sending the
-release to the X DAMAGE report of the first changed pixels. Nothing polls the server. With
---sets N (default 1) the programs take turns N times, each set in a fresh start of each program.
+release to the X DAMAGE report of the first changed pixels. Nothing polls the server. --sets N
+(default 1) does all that N times over, each set with a fresh start of each program.
 Prints the median, the minimum and the 90th percentile in milliseconds per program and set, and
 the ratio of the medians to the first program's."""
 
@@ -27,6 +29,7 @@ import statistics
 import subprocess
 import sys
 import time
+from contextlib import ExitStack
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -102,51 +105,71 @@ class Clicker:
         self.x.close()
 
 
-def one_program(display, command, clicks):
-    """The milliseconds from release to repaint of each counted click, for one start."""
-    changes = ScreenChanges(display.x)
-    clicker = Clicker(display.display)
-    program = subprocess.Popen(command, env=display.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    try:
-        settle(changes, 0.5, 30)
-        left, top = find_window(display.x)
-        times, column, turns, passed_over = [], 0, 0, 0
-        while len(times) < clicks:
-            if program.poll() is not None:
-                raise SystemExit(f"{shlex.join(command)}: ended with exit code {program.returncode}")
-            x = left + column * SQUARE + SQUARE // 2
-            y = top + CANVAS_TOP + ROW * SQUARE + SQUARE // 2
-            clicker.press(x, y)
-            # Whatever the press draws (nothing, in the game) is over before the release.
-            while changes.wait(0.02) is not None:
+class Board:
+    """One started program on a display of its own, clicked one square at a time."""
+
+    def __init__(self, display, command):
+        self.display, self.command = display, command
+        self.changes = ScreenChanges(display.x)
+        self.clicker = Clicker(display.display)
+        self.program = subprocess.Popen(command, env=display.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        settle(self.changes, 0.5, 30)
+        self.left, self.top = find_window(display.x)
+        self.times, self.column, self.turns, self.passed_over = [], 0, 0, 0
+
+    def click(self):
+        """One click on the current square; its time goes to self.times unless it changed
+        nothing on the screen."""
+        if self.program.poll() is not None:
+            raise SystemExit(f"{shlex.join(self.command)}: ended with exit code {self.program.returncode}")
+        x = self.left + self.column * SQUARE + SQUARE // 2
+        y = self.top + CANVAS_TOP + ROW * SQUARE + SQUARE // 2
+        self.clicker.press(x, y)
+        # Whatever the press draws (nothing, in the game) is over before the release.
+        while self.changes.wait(0.02) is not None:
+            pass
+        sent = self.clicker.release()
+        arrived = self.changes.wait(NO_CHANGE)
+        self.turns += 1
+        if arrived is None:
+            self.passed_over += 1
+            if self.passed_over > 64:
+                raise SystemExit(f"{shlex.join(self.command)}: clicks change nothing on the screen")
+            self.turns = 4  # this piece looks the same turned, and is as it was
+        else:
+            self.times.append((arrived - sent) * 1000)
+            # The rest of the repaint, if it came in more than one piece, is not the next click's.
+            while self.changes.wait(0.02) is not None:
                 pass
-            sent = clicker.release()
-            arrived = changes.wait(NO_CHANGE)
-            turns += 1
-            if arrived is None:
-                passed_over += 1
-                if passed_over > 64:
-                    raise SystemExit(f"{shlex.join(command)}: clicks change nothing on the screen")
-                turns = 4  # this piece looks the same turned, and is as it was
-            else:
-                times.append((arrived - sent) * 1000)
-                # The rest of the repaint, if it came in more than one piece, is not the next click's.
-                while changes.wait(0.02) is not None:
-                    pass
-            if turns == 4:
-                column, turns = (column + 1) % (WINDOW_SIZE[0] // SQUARE), 0
-        return times
-    finally:
+        if self.turns == 4:
+            self.column, self.turns = (self.column + 1) % (WINDOW_SIZE[0] // SQUARE), 0
+
+    def close(self):
         try:
-            os.killpg(program.pid, signal.SIGTERM)
+            os.killpg(self.program.pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-        program.wait()
-        clicker.close()
-        while changes.wait(0.2) is not None:
-            pass
-        changes.close()
+        self.program.wait()
+        self.clicker.close()
+        self.changes.close()
+
+
+def one_set(commands, clicks, window_manager):
+    """Starts every program, each on a display of its own, and clicks them in turn, one click
+    each, until each has clicks timed clicks; the times of each, in milliseconds."""
+    with ExitStack() as stack:
+        boards = []
+        for command in commands:
+            display = stack.enter_context(VirtualDisplay(800, 600, window_manager=window_manager))
+            board = Board(display, command)
+            stack.callback(board.close)
+            boards.append(board)
+        while any(len(board.times) < clicks for board in boards):
+            for board in boards:
+                if len(board.times) < clicks:
+                    board.click()
+        return [board.times for board in boards]
 
 
 def main():
@@ -166,16 +189,11 @@ def main():
         parser.error("an empty command line")
 
     rows = []
-    with VirtualDisplay(800, 600, window_manager=args.wm) as display:
-        for set_number in range(1, args.sets + 1):
-            order = list(range(len(commands)))
-            shift = (set_number - 1) % len(commands)
-            medians = {}
-            for i in order[shift:] + order[:shift]:
-                times = sorted(one_program(display, commands[i], args.clicks))
-                medians[i] = statistics.median(times)
-                rows.append((set_number, i, medians[i], times[0], times[int(len(times) * 0.9)]))
-                print(f"set {set_number}: median {medians[i]:.3f} ms  {args.commands[i]}", flush=True)
+    for set_number in range(1, args.sets + 1):
+        for i, times in enumerate(one_set(commands, args.clicks, args.wm)):
+            times.sort()
+            rows.append((set_number, i, statistics.median(times), times[0], times[int(len(times) * 0.9)]))
+            print(f"set {set_number}: median {rows[-1][2]:.3f} ms  {args.commands[i]}", flush=True)
     print(f"\n{args.clicks} clicks each; release to repaint in ms; ratio of the medians to the first program's")
     print(f"{'set':>3} {'median':>7} {'min':>7} {'90%':>7} {'ratio':>6}  program")
     firsts = {s: m for s, i, m, _, _ in rows if i == 0}
