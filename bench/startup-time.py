@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 # Start-up benchmark for desktop programs: launch to first complete frame, and memory then.
-"""usage: bench/startup-time.py [--runs N] [--warmup N] [--settle S] [--mask X,Y,W,H]...
-                               [--wm] [--expect PNG] COMMAND [COMMAND...]
+"""usage: bench/startup-time.py [--sets N] [--runs N] [--warmup N] [--settle S] [--mask X,Y,W,H]...
+                               [--wm] [--expect PNG] [--build DIR] [COMMAND...]
 
 Each COMMAND is one argument, a command line split as a shell would, e.g.
     bench/startup-time.py 'another-game 16x12' build/release/wendrel09
+Without a COMMAND it times the Qt game against its floor, both from --build (default
+build/release): qt-menu-floor, a bare fixed 672 x 544 Qt window with a one-item menu bar (the
+least any Qt program with a menu does), then wendrel09.
 
 The programs run on a private Xvfb (800 x 600, 24 bits; no window manager unless --wm),
 interleaved: after --warmup rounds (default 1) that are not counted, each of --runs rounds
-(default 9) starts every program once, in an order that rotates from round to round.
+(default 9) starts every program once, in an order that rotates from round to round. --sets N
+(default 1) does all that N times over, so that a noisy moment shows as one set differing from
+the others.
 
 Nothing polls the X server, which would slow down the programs it times: the X DAMAGE
 extension reports every drawing on the screen, and only then is the drawn rectangle read back
@@ -18,9 +23,11 @@ blinking caret) is not a change. --expect PNG checks that the first program's fi
 contains that image (for wendrel09: render-board's picture of the start-up board).
 
 Memory is read from /proc/PID/smaps_rollup once the screen has settled, for the process and
-its descendants: resident (RSS), proportional (PSS) and private dirty. Prints every run, then
-per program the medians and minima, and the ratios of its median and minimum to the first
-program's: put the reference first."""
+its descendants: resident (RSS), proportional (PSS) and private dirty; so are the threads, by
+name. Prints every run, then per set and program the medians and minima, and the ratios to
+the first program: put the reference first. The ratio is the median of each round's ratio, so
+that a slow moment, which slows both programs of a round, cancels out; the minimum ratio is of
+the two minima."""
 
 import argparse
 import os
@@ -56,6 +63,22 @@ def memory_kib(pid):
     return totals
 
 
+def thread_names(pid):
+    """The names of the threads of the process and its descendants."""
+    names = []
+    for process in [pid] + descendants(pid):
+        try:
+            tasks = list(Path(f"/proc/{process}/task").iterdir())
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                names.append((task / "comm").read_text().strip())
+            except OSError:
+                pass  # ended meanwhile
+    return sorted(names)
+
+
 def descendants(pid):
     children = {}
     for entry in Path("/proc").iterdir():
@@ -74,7 +97,8 @@ def descendants(pid):
 
 
 def one_run(display, command, masks, settle, timeout):
-    """(seconds to the first frame, memory, the settled picture) for one start of command."""
+    """(seconds to the first frame, memory, thread names, the settled picture) for one start
+    of command."""
     changes = ScreenChanges(display.x, masks)
     try:
         started = time.monotonic()
@@ -96,6 +120,7 @@ def one_run(display, command, masks, settle, timeout):
                 arrived = changes.wait(min(0.1, until - now))
                 last_change = arrived or last_change
             memory = memory_kib(program.pid)
+            threads = thread_names(program.pid)
             picture = Image(display.width, display.height, changes.rgb())
         finally:
             try:
@@ -106,7 +131,7 @@ def one_run(display, command, masks, settle, timeout):
         # The screen goes back to the bare root window before the next start.
         while changes.wait(0.2) is not None:
             pass
-        return last_change - started, memory, picture
+        return last_change - started, memory, threads, picture
     finally:
         changes.close()
 
@@ -121,6 +146,7 @@ def rectangle(text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--sets", type=int, default=1)
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--warmup", type=int, default=1)
     parser.add_argument("--settle", type=float, default=1.0)
@@ -128,44 +154,80 @@ def main():
     parser.add_argument("--mask", type=rectangle, action="append", default=[], help="X,Y,WIDTH,HEIGHT to ignore")
     parser.add_argument("--wm", action="store_true", help="run openbox on the display")
     parser.add_argument("--expect", help="PNG that the first program's final picture must contain")
-    parser.add_argument("commands", nargs="+", metavar="COMMAND")
+    parser.add_argument("--build", default="build/release", help="where the floor and the game are built")
+    parser.add_argument("commands", nargs="*", metavar="COMMAND")
     args = parser.parse_args()
-    if args.runs < 1 or args.warmup < 0:
-        parser.error("give at least one run and no negative warm-up")
+    if args.sets < 1 or args.runs < 1 or args.warmup < 0:
+        parser.error("give at least one set and one run, and no negative warm-up")
+    if not args.commands:
+        args.commands = [shlex.quote(str(Path(args.build) / name)) for name in ("qt-menu-floor", "wendrel09")]
     commands = [shlex.split(c) for c in args.commands]
     if not all(commands):
         parser.error("an empty command line")
     expected = read_png(args.expect) if args.expect else None
 
-    results = {i: {"times": [], **{field: [] for field in MEMORY_FIELDS}} for i in range(len(commands))}
+    summaries = []
     with VirtualDisplay(800, 600, window_manager=args.wm) as display:
-        for round_number in range(args.warmup + args.runs):
-            order = list(range(len(commands)))
-            shift = round_number % len(commands)
-            for i in order[shift:] + order[:shift]:
-                seconds, memory, picture = one_run(display, commands[i], args.mask, args.settle, args.timeout)
-                if i == 0 and expected is not None and not picture.contains(expected):
-                    picture.to_png("startup-final.png")
-                    sys.exit("the final picture does not contain the expected image (see startup-final.png)")
-                counted = round_number >= args.warmup
-                label = f"run {round_number - args.warmup + 1}" if counted else "warm-up"
-                print(f"{label:8} {seconds * 1000:7.1f} ms  RSS {memory['Rss'] / 1024:5.1f} MiB"
-                      f"  PSS {memory['Pss'] / 1024:5.1f}  private dirty {memory['Private_Dirty'] / 1024:5.1f}"
-                      f"  {args.commands[i]}", flush=True)
-                if counted:
-                    results[i]["times"].append(seconds * 1000)
-                    for field in MEMORY_FIELDS:
-                        results[i][field].append(memory[field] / 1024)
+        for set_number in range(1, args.sets + 1):
+            if args.sets > 1:
+                print(f"set {set_number} of {args.sets}", flush=True)
+            summaries.append(one_set(display, commands, args, expected))
+
+    print(f"\n{args.runs} runs each{' in each set' if args.sets > 1 else ''}; ratios are to the first program "
+          "(the median of the rounds' ratios; min ratio: of the minima); memory in MiB, medians")
+    print(f"{'set':>3} {'median ms':>10} {'min ms':>8} {'ratio':>6} {'min ratio':>9} {'threads':>7} {'RSS':>6} {'PSS':>6}"
+          f" {'priv.dirty':>10}  program")
+    for set_number, summary in enumerate(summaries, 1):
+        for i, command in enumerate(args.commands):
+            row = summary[i]
+            print(f"{set_number:3} {row['median']:10.1f} {row['min']:8.1f} {row['ratio']:6.3f} {row['min ratio']:9.3f}"
+                  f" {row['threads']:7g} {row['Rss']:6.1f} {row['Pss']:6.1f} {row['Private_Dirty']:10.1f}  {command}")
+    if len(summaries) > 1:
+        print(f"\nover the {len(summaries)} sets: the middle set's median and ratio, and the spread (lowest to highest)")
+        for i, command in enumerate(args.commands):
+            medians = [summary[i]["median"] for summary in summaries]
+            ratios = [summary[i]["ratio"] for summary in summaries]
+            print(f"{statistics.median(medians):7.1f} ms ({min(medians):.1f}-{max(medians):.1f}),"
+                  f" min {min(summary[i]['min'] for summary in summaries):.1f} ms,"
+                  f" ratio {statistics.median(ratios):.3f} ({min(ratios):.3f}-{max(ratios):.3f})  {command}")
+    for i, command in enumerate(args.commands):
+        print(f"threads once settled, last run: {', '.join(summaries[-1][i]['thread names'])}  {command}")
+
+
+def one_set(display, commands, args, expected):
+    """Runs one interleaved set; per program its medians, minimum and ratios to the first."""
+    results = {i: {"times": [], "threads": [], **{field: [] for field in MEMORY_FIELDS}} for i in range(len(commands))}
+    thread_lists = {}
+    for round_number in range(args.warmup + args.runs):
+        order = list(range(len(commands)))
+        shift = round_number % len(commands)
+        for i in order[shift:] + order[:shift]:
+            seconds, memory, threads, picture = one_run(display, commands[i], args.mask, args.settle, args.timeout)
+            if i == 0 and expected is not None and not picture.contains(expected):
+                picture.to_png("startup-final.png")
+                sys.exit("the final picture does not contain the expected image (see startup-final.png)")
+            counted = round_number >= args.warmup
+            label = f"run {round_number - args.warmup + 1}" if counted else "warm-up"
+            print(f"{label:8} {seconds * 1000:7.1f} ms  RSS {memory['Rss'] / 1024:5.1f} MiB"
+                  f"  PSS {memory['Pss'] / 1024:5.1f}  private dirty {memory['Private_Dirty'] / 1024:5.1f}"
+                  f"  threads {len(threads):2}  {args.commands[i]}", flush=True)
+            if counted:
+                results[i]["times"].append(seconds * 1000)
+                results[i]["threads"].append(len(threads))
+                thread_lists[i] = threads
+                for field in MEMORY_FIELDS:
+                    results[i][field].append(memory[field] / 1024)
 
     first = results[0]["times"]
-    print(f"\n{args.runs} runs each; ratios are to the first program; memory in MiB, medians")
-    print(f"{'median ms':>10} {'min ms':>8} {'ratio':>6} {'min ratio':>9} {'RSS':>6} {'PSS':>6} {'priv.dirty':>10}  program")
-    for i, command in enumerate(args.commands):
+    summary = []
+    for i in range(len(commands)):
         times = results[i]["times"]
-        median, low = statistics.median(times), min(times)
-        print(f"{median:10.1f} {low:8.1f} {median / statistics.median(first):6.2f} {low / min(first):9.2f}"
-              f" {statistics.median(results[i]['Rss']):6.1f} {statistics.median(results[i]['Pss']):6.1f}"
-              f" {statistics.median(results[i]['Private_Dirty']):10.1f}  {command}")
+        summary.append({
+            "median": statistics.median(times), "min": min(times),
+            "ratio": statistics.median(t / f for t, f in zip(times, first)), "min ratio": min(times) / min(first),
+            "threads": statistics.median(results[i]["threads"]), "thread names": thread_lists[i],
+            **{field: statistics.median(results[i][field]) for field in MEMORY_FIELDS}})
+    return summary
 
 
 if __name__ == "__main__":

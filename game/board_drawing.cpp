@@ -2,7 +2,8 @@
 #include "core/puzzle.h"
 #include "game/assets.h"
 #include "game/game.h"
-#include "game/png_image.h"
+#include "game/image_rect.h"
+#include "toolkit/png_decoding.h"
 #include "toolkit/toolkit.h"
 
 std::optional<Image> TileSheet;

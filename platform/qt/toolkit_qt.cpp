@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -24,15 +25,21 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "toolkit/png_decoding.h"
 #include "toolkit/toolkit.h"
 
 extern const char PLATFORM_NAME[] = "Qt 6";
@@ -96,11 +103,23 @@ QSize Grown(QSize size, const QMargins& m) {
     return QSize(size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom());
 }
 
+// A pixel as Qt's windows hold it on a 24- or 32-bit display: 0xffRRGGBB in one word.
+QRgb WindowPixel(const std::uint8_t* rgb) {
+    return qRgb(rgb[0], rgb[1], rgb[2]);
+}
+
 // The canvas: an off-screen 24-bit picture that the game draws into and the window shows.
+// What the window shows is kept in the window's own pixel format, so that a paint is a plain
+// copy: Qt converts nothing, and starts none of the threads it would convert a large picture
+// on. The game's own pixels are kept too, so that telling what a drawing changed is a quick
+// comparison of bytes: the game redraws every square after each click.
 class Canvas : public QWidget {
   public:
     Canvas(QWidget* parent, int width, int height)
-        : QWidget(parent), picture_(width, height, QImage::Format_RGB888) {
+        : QWidget(parent),
+          width_(width),
+          drawn_(static_cast<std::size_t>(width) * height * 3, 0xff),
+          picture_(width, height, QImage::Format_RGB32) {
         picture_.fill(Qt::white);
         setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the picture
         setFocusPolicy(Qt::NoFocus);
@@ -111,10 +130,14 @@ class Canvas : public QWidget {
         ForEachClippedRow(image, x, y, picture_.width(), picture_.height(),
                           [&](int left, int row, const std::uint8_t* from, int count) {
                               std::uint8_t* to =
-                                  picture_.scanLine(row) + static_cast<std::size_t>(left) * 3;
+                                  drawn_.data() +
+                                  (static_cast<std::size_t>(row) * width_ + left) * 3;
                               const std::size_t rowBytes = static_cast<std::size_t>(count) * 3;
                               if (std::memcmp(to, from, rowBytes) == 0) return;
                               std::memcpy(to, from, rowBytes);
+                              QRgb* shown = reinterpret_cast<QRgb*>(picture_.scanLine(row)) + left;
+                              for (int i = 0; i < count; ++i, from += 3)
+                                  shown[i] = WindowPixel(from);
                               changed_ |= QRect(left, row, count, 1);
                           });
     }
@@ -162,8 +185,10 @@ class Canvas : public QWidget {
     }
 
   private:
-    QImage picture_;
-    QRect changed_;  // the part of the picture not yet on screen
+    int width_;                        // the picture's, at hand for every row drawn
+    std::vector<std::uint8_t> drawn_;  // the game's pixels, three bytes each
+    QImage picture_;                   // the same, as the window holds them
+    QRect changed_;                    // the part of the picture not yet on screen
     bool leftPressed_ = false;
 };
 
@@ -354,6 +379,23 @@ class InputDialog : public QDialog {
     QMargins assumedFrame_;
 };
 
+// The application's own style, but for the one icon nobody sees. The menu bar makes an icon
+// for the button that would show the titles that do not fit, and the game's always fit; the
+// style would look it up in the desktop's icon theme, which first scans and loads every one of
+// Qt's image format plugins. So that button gets no icon, and the lookup waits until an icon
+// is really needed (the seed field's context menu, say).
+class GameStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon == SP_ToolBarHorizontalExtensionButton && qobject_cast<const QMenuBar*>(widget))
+            return QIcon();
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
 // The application lives from the opening of the main window to the end of the process.
 QApplication* application = nullptr;
 MainWindow* mainWindow = nullptr;
@@ -364,23 +406,42 @@ QMenu* latestMenu = nullptr;
 QIcon* appIcon = nullptr;
 QPixmap* appIcon32 = nullptr;
 
+// How Qt is to start: whether there is a display for it, and the platforms to give its
+// -platform option, in the order to try them (empty: Qt's own choice).
+struct QtStart {
+    bool display = false;
+    std::string platforms;
+};
+
+// What Qt falls back on when it cannot reach the X server: a platform that needs no display.
+// The game never shows a window there; that Qt started on it says there was no display.
+constexpr char NO_DISPLAY_PLATFORM[] = "offscreen";
+
 // Qt ends the whole process when it cannot reach the display it is told to use, so the game
-// first makes sure that there is one, and says no instead.
-bool DisplayAvailable() {
+// makes sure that there is one, and says no instead. Where Qt uses X11, as it does unless told
+// otherwise when no Wayland is about, its own connection is the test: Qt is given the
+// off-screen platform to fall back on, and no second connection is opened. Where Qt may choose
+// Wayland or X11 by itself, a connection of the game's own asks the X server first.
+QtStart ChooseQtStart() {
     const char* platformVariable = std::getenv("QT_QPA_PLATFORM");
     const std::string_view platform = platformVariable ? platformVariable : "";
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
     const bool hasX11 = x11 && *x11;
     const bool hasWayland = wayland && *wayland;
-    if (platform.starts_with("wayland")) return hasWayland;
+    if (platform.starts_with("wayland")) return {hasWayland, {}};
     // Any other named platform (offscreen, vnc, ...) needs no display server of ours to check.
-    if (!platform.empty() && !platform.starts_with("xcb")) return true;
-    if (!hasX11) return platform.empty() && hasWayland;
+    if (!platform.empty() && !platform.starts_with("xcb")) return {true, {}};
+    if (!hasX11) return {platform.empty() && hasWayland, {}};
+    const std::string fallback = std::string(";") + NO_DISPLAY_PLATFORM;
+    if (!platform.empty()) return {true, std::string(platform) + fallback};
+    if (!hasWayland && (session == nullptr || std::string_view(session) != "wayland"))
+        return {true, "xcb" + fallback};
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
-    return reachable;
+    return {reachable, {}};
 }
 
 // The game reports nothing but the win; Qt's own notes about its environment (a missing
@@ -403,48 +464,81 @@ void SayDisplayLost() {
     std::_Exit(1);
 }
 
-// The menu bar's first text needs fontconfig's configuration, which takes several milliseconds
-// to read; a thread reads it while the main one waits for the display and starts Qt, and Qt's
-// own call then finds it read. FcInit may be called from any thread. Without a thread, Qt
-// reads the configuration when it first needs it, as it always would.
-std::thread StartReadingFontConfiguration() {
+// The first text on screen needs fontconfig's configuration, which takes several milliseconds
+// to read. A thread reads it once Qt has started, while the main thread shows the window and
+// builds the menu bar, and Qt's own call then finds it read. FcInit may be called from any
+// thread, but a call that comes while another is still reading reads it all again, so the
+// reader is waited for before anything that may need a font. (Started before Qt, it would slow
+// down Qt's own start-up, which loads its plugins meanwhile.) Without a thread, Qt reads the
+// configuration when it first needs it, as it always would.
+std::thread fontConfigurationReader;
+
+void StartReadingFontConfiguration() {
     try {
-        return std::thread([] { FcInit(); });
+        fontConfigurationReader = std::thread([] { FcInit(); });
     } catch (const std::system_error&) {
-        return {};
     }
 }
 
+void FinishReadingFontConfiguration() {
+    if (fontConfigurationReader.joinable()) fontConfigurationReader.join();
+}
+
+// The icons are decoded by the PNG decoder the tile sheet goes through rather than by Qt, which
+// would first look through its image format plugins; they come out as Qt's reader gives them.
 QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
-    QPixmap pixmap;
-    pixmap.loadFromData(png, static_cast<uint>(size), "PNG");
-    return pixmap;
+    const std::optional<Image> icon = DecodePng(png, size);
+    if (!icon) return QPixmap();
+    QImage picture(icon->width, icon->height, QImage::Format_RGB32);
+    const std::uint8_t* from = icon->pixels.data();
+    for (int row = 0; row < icon->height; ++row) {
+        QRgb* to = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        for (int column = 0; column < icon->width; ++column, from += 3)
+            to[column] = WindowPixel(from);
+    }
+    return QPixmap::fromImage(std::move(picture));
 }
 
 }  // namespace
 
 bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     if (!application) {
-        std::thread fontconfig = StartReadingFontConfiguration();
-        if (!DisplayAvailable()) {
-            if (fontconfig.joinable()) fontconfig.join();
-            return false;
-        }
-        // The game takes no command line; Qt is only told the program's name.
-        static int argc = 1;
+        const QtStart start = ChooseQtStart();
+        if (!start.display) return false;
+        // The game takes no command line; Qt is only told the program's name, and the
+        // platforms to try when they are chosen here. Qt keeps these for its lifetime.
+        static std::string platforms;
         static char name[] = "wendrel09";
-        static char* argv[] = {name, nullptr};
+        static char option[] = "-platform";
+        static char* argv[4] = {name, nullptr, nullptr, nullptr};
+        static int argc = 1;
+        platforms = start.platforms;
+        if (!platforms.empty()) {
+            argv[1] = option;
+            argv[2] = platforms.data();
+            argc = 3;
+        }
         qInstallMessageHandler(QuietQtNotes);
         std::atexit(SayDisplayLost);
         QGuiApplication::setDesktopFileName(QStringLiteral(WENDREL_APP_ID));
+        // The menu bar stays inside the window even where the desktop offers a global menu;
+        // said before the bar exists, Qt does not ask the desktop for one first.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         application = new QApplication(argc, argv);
+        if (QGuiApplication::platformName() == QLatin1String(NO_DISPLAY_PLATFORM) &&
+            !start.platforms.empty()) {
+            delete application;
+            application = nullptr;
+            return false;
+        }
+        StartReadingFontConfiguration();
+        QApplication::setStyle(new GameStyle(QApplication::style()->name()));
         const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);
         appIcon32 = new QPixmap(DecodeIcon(Icon32Png, Icon32PngSize));
         appIcon = new QIcon;
         if (!icon16.isNull()) appIcon->addPixmap(icon16);
         if (!appIcon32->isNull()) appIcon->addPixmap(*appIcon32);
         QApplication::setWindowIcon(*appIcon);
-        if (fontconfig.joinable()) fontconfig.join();
     }
     if (mainWindow) return false;  // there is one main window
     mainWindow = new MainWindow(innerWidth, innerHeight);
@@ -475,6 +569,7 @@ bool CreateMenuBar() {
 
 void AddMenuTitle(const std::string& title) {
     if (!menuBar) return;
+    FinishReadingFontConfiguration();
     const bool first = menuBar->actions().isEmpty();
     latestMenu = menuBar->addMenu(MenuText(title));
     if (first) mainWindow->MakeRoomForMenuBar(menuBar);
@@ -499,6 +594,7 @@ void SetWindowTitle(const std::string& title) {
 Event WaitForEvent() {
     // Without a window nothing can ever come; ending the game is the only sensible answer.
     if (!application) return Event{EventKind::CloseRequest};
+    FinishReadingFontConfiguration();
     while (pendingEvents.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const Event next = pendingEvents.front();
     pendingEvents.pop_front();
@@ -507,6 +603,7 @@ Event WaitForEvent() {
 
 void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon) {
     if (!application) return;
+    FinishReadingFontConfiguration();
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(WindowTitle(title));
     box.setTextFormat(Qt::PlainText);
@@ -531,6 +628,7 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool with
 std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText) {
     if (!application) return {};
+    FinishReadingFontConfiguration();
     InputDialog dialog(QApplication::activeWindow(), title, prompt, defaultText);
     // The dialog gets the same decorations as the main window; their size is known by now.
     if (!dialog.Run(QSize(INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT), FrameMargins(mainWindow)))
@@ -549,6 +647,7 @@ void EndDrawing() {
 }
 
 void EndProcess(int exitCode) {
+    FinishReadingFontConfiguration();
     // The window owns the canvas and the menu bar.
     delete mainWindow;
     mainWindow = nullptr;

@@ -8,7 +8,7 @@
 #include "core/puzzle.h"
 #include "game/assets.h"
 #include "game/game.h"
-#include "game/png_image.h"
+#include "toolkit/png_decoding.h"
 #include "platform/script/toolkit_script.h"
 
 namespace {

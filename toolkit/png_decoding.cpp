@@ -1,5 +1,5 @@
-// The built-in art as images: PNG bytes decoded with libpng, and rectangles cut out of them.
-#include "game/png_image.h"
+// PNG bytes held in memory decoded with libpng: the built-in art and the application icon.
+#include "toolkit/png_decoding.h"
 
 #include <png.h>
 
@@ -72,19 +72,4 @@ std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
-}
-
-std::optional<Image> CopyImageRect(const Image& source, int x, int y, int width, int height) {
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > source.width ||
-        y + height > source.height)
-        return std::nullopt;
-    Image copy{width, height, {}};
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    copy.pixels.reserve(rowBytes * height);
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* from =
-            source.pixels.data() + (static_cast<std::size_t>(y + row) * source.width + x) * 3;
-        copy.pixels.insert(copy.pixels.end(), from, from + rowBytes);
-    }
-    return copy;
 }

@@ -1,4 +1,5 @@
-// The built-in art as images: decoding its PNG bytes, and cutting tiles out of the sheet.
+// Decoding PNG bytes held in memory: for the tile sheet, and for a back-end that shows the icon
+// from its PNG bytes. Not part of the contract itself: whoever decodes links it.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,3 @@
 // Decodes an 8-bit RGB PNG held in memory, samples exactly as stored (no gamma, background
 // or colour-profile transformation). Anything else, or any decoding error, gives no image.
 std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size);
-
-// A new image holding the width x height rectangle of source at (x, y); no image when the
-// rectangle does not lie wholly inside the source.
-std::optional<Image> CopyImageRect(const Image& source, int x, int y, int width, int height);
