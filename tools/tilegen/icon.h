@@ -9,7 +9,15 @@ namespace tilegen {
 // desktop's icon theme.
 inline constexpr int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
 
-// The icon drawn at one of the sizes in ICON_SIZES, square.
+// The sizes the browser game's web app manifest names, beside its maskable icon.
+inline constexpr int WEB_ICON_SIZES[] = {192, 512};
+inline constexpr int MASKABLE_SIZE = 512;
+
+// The icon drawn at one of the sizes in ICON_SIZES or WEB_ICON_SIZES, square.
 Picture DrawIcon(int size);
+
+// The icon for a phone's home screen, which may cut it to any shape: the same pipes, smaller,
+// on MASKABLE_SIZE pixels of black.
+Picture DrawMaskableIcon();
 
 }  // namespace tilegen

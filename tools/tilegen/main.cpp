@@ -31,6 +31,12 @@ int main(int argc, char** argv) {
             const Picture icon = size == 32 ? icon32 : size == 16 ? icon16 : DrawIcon(size);
             files.push_back({"icon-" + std::to_string(size) + ".png", EncodePng(icon, false)});
         }
+        // The browser game's home-screen icons.
+        for (const int size : WEB_ICON_SIZES)
+            files.push_back(
+                {"icon-" + std::to_string(size) + ".png", EncodePng(DrawIcon(size), false)});
+        files.push_back({"icon-maskable-" + std::to_string(MASKABLE_SIZE) + ".png",
+                         EncodePng(DrawMaskableIcon(), false)});
         for (const File& file : files) {
             const std::string path = dir + "/" + file.name;
             if (!WriteFile(path, file.bytes)) {
