@@ -12,6 +12,7 @@ import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { PNG } from "pngjs";
+import { engineOf } from "./drivers.mjs";
 import { Game, MARKER, START_SEED, browserKind, centre, check, launchBrowser, pagePath, titleFor } from "./harness.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -75,7 +76,7 @@ async function openSite(browser, context, url) {
     window.violations = [];
     document.addEventListener("securitypolicyviolation", (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
   });
-  const game = new Game(browser, page, context);
+  const game = new Game(engineOf(browser).adopt(context, page));
   await page.goto(url);
   await game.started();
   return game;
@@ -196,7 +197,7 @@ describe("the installable site", () => {
       await checkPlays(game, "offline");
       check(server.log.length === served, "the offline page reached the server");
     } finally {
-      await game?.page.close();
+      await game?.page.close().catch(() => {});
       await server.close();
     }
     // The single page, from the same kind of server, registers no worker.
