@@ -1,9 +1,11 @@
 # Builds the browser game with Debian's Emscripten: WebAssembly, tests run under Node.js.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# zlib, libpng and GoogleTest come from build/web-deps, built there from Debian's sources by
-# scripts/lib/build-web-deps; Emscripten's ports, which download, are never used.
-get_filename_component(WENDREL_WEB_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build/web-deps/prefix" ABSOLUTE)
+# zlib, libpng and GoogleTest come from the prefix the setting WENDREL_WEB_DEPS names (the web
+# preset gives build/web-deps/prefix), built there from Debian's sources by
+# scripts/lib/build-web-deps; Emscripten's ports, which download, are never used. The setting
+# reaches CMake's own test compiles too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES WENDREL_WEB_DEPS)
 list(APPEND CMAKE_FIND_ROOT_PATH "${WENDREL_WEB_DEPS}")
 set(ZLIB_LIBRARY "${WENDREL_WEB_DEPS}/lib/libz.a" CACHE FILEPATH "zlib for WebAssembly")
 set(ZLIB_INCLUDE_DIR "${WENDREL_WEB_DEPS}/include" CACHE PATH "zlib headers")

@@ -13,10 +13,11 @@ set(CMAKE_RC_COMPILER ${WENDREL_MINGW_TRIPLET}-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Libraries come from the mingw sysroot (zlib) and from the privately built libpng and
-# GoogleTest under build/windows-deps; programs for the build machine come from the host.
-get_filename_component(WENDREL_WINDOWS_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/prefix"
-                       ABSOLUTE)
-set(CMAKE_FIND_ROOT_PATH /usr/${WENDREL_MINGW_TRIPLET} "${WENDREL_WINDOWS_DEPS}")
+# GoogleTest in the prefix the setting WENDREL_WINDOWS_DEPS names (the windows preset and
+# scripts/package give scripts/lib/build-windows-deps's); programs for the build machine come
+# from the host. The setting reaches CMake's own test compiles too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES WENDREL_WINDOWS_DEPS)
+set(CMAKE_FIND_ROOT_PATH /usr/${WENDREL_MINGW_TRIPLET} ${WENDREL_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -37,6 +37,7 @@ void ForEachClippedRow(const Image& image, int x, int y, int targetWidth, int ta
         std::min<long long>(targetWidth, static_cast<long long>(x) + image.width);
     const long long bottom =
         std::min<long long>(targetHeight, static_cast<long long>(y) + image.height);
+    if (left >= right) return;  // wholly left or right of the area: no row has a pixel on it
     for (long long row = top; row < bottom; ++row) {
         const std::uint8_t* from = image.pixels.data() + ((row - y) * image.width + (left - x)) * 3;
         copyRow(static_cast<int>(left), static_cast<int>(row), from,

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-// A one-line menu bar is this high, so the 544-pixel client area keeps exactly the 524-pixel
-// canvas below it.
+// A one-line menu bar is this high; the game's client area holds it and the canvas below it
+// exactly (game/game.h checks the sum).
 inline constexpr int MENU_BAR_HEIGHT = 20;
 
 // A rectangle in a window's own pixels, from its top left corner.

@@ -215,10 +215,18 @@ class MainWindow : public QWidget {
 
 // A text field that keeps its caret and selection as they were whenever it gets the focus back,
 // as when the player returns to the dialog from another window: Qt would select all of it
-// for some ways of arriving.
+// for some ways of arriving. A text pasted or dropped into it ends at its first line break, as
+// in a one-line field of the other platforms; Qt would keep the break, which no seed holds.
 class SeedField : public QLineEdit {
   public:
-    using QLineEdit::QLineEdit;
+    explicit SeedField(QWidget* parent) : QLineEdit(parent) {
+        connect(this, &QLineEdit::textEdited, this, [this] { EndInsertAtLineBreak(); });
+    }
+
+    void SetAnswer(const QString& text) {
+        setText(text);
+        before_ = text;
+    }
 
   protected:
     void focusInEvent(QFocusEvent* event) override {
@@ -230,6 +238,33 @@ class SeedField : public QLineEdit {
             setCursorPosition(caret);
         }
     }
+
+  private:
+    // Typing cannot put a line break in the field, so a break is in what the player just
+    // inserted: the part of the new text between what it shares with the old at either end.
+    void EndInsertAtLineBreak() {
+        const QString now = text();
+        qsizetype start = 0;
+        while (start < now.size() && start < before_.size() && now[start] == before_[start])
+            ++start;
+        qsizetype tail = 0;
+        while (tail < now.size() - start && tail < before_.size() - start &&
+               now[now.size() - 1 - tail] == before_[before_.size() - 1 - tail])
+            ++tail;
+        const QString inserted = now.mid(start, now.size() - start - tail);
+        qsizetype lineBreak = 0;
+        while (lineBreak < inserted.size() && inserted[lineBreak] != u'\r' &&
+               inserted[lineBreak] != u'\n')
+            ++lineBreak;
+        if (lineBreak < inserted.size()) {
+            const QString kept = now.left(start) + inserted.left(lineBreak) + now.right(tail);
+            setText(kept);
+            setCursorPosition(static_cast<int>(start + lineBreak));
+        }
+        before_ = text();
+    }
+
+    QString before_;
 };
 
 // The one-line input dialog: a prompt, a text field and an OK button at fixed places.
@@ -261,7 +296,7 @@ class InputDialog : public QDialog {
         // Any paste arrives whole: the seed rule keeps the last eight digits of a long answer,
         // so a cut at Qt's default 32,767 characters would give the wrong seed.
         field_.setMaxLength(std::numeric_limits<int>::max());
-        field_.setText(FromUtf8(defaultText));
+        field_.SetAnswer(FromUtf8(defaultText));
         SetGeometry(field_, INPUT_DIALOG_FIELD);
 
         // The button never takes the focus: Enter presses it from the field, and Tab has

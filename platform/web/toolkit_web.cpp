@@ -3,9 +3,10 @@
 // The page (page.js, in this folder) owns everything the player sees; this file hands it the
 // game's calls. What the two sides share (the event codes and record, the seed dialog's layout,
 // the names of the page's procedures) is declared once in boundary.json, which boundary.py makes
-// into page_boundary.h for this side and a script for the page. The game's loop blocks in WaitForEvent and in its boxes, so those calls await the
-// page's promises through Asyncify: the WebAssembly stack is put aside while the browser runs,
-// and the game carries on where it stopped once the page has an answer.
+// into page_boundary.h for this side and a script for the page. The game's loop blocks in
+// WaitForEvent and in its boxes, so those calls await the page's promises through Asyncify: the
+// WebAssembly stack is put aside while the browser runs, and the game carries on where it stopped
+// once the page has an answer.
 #include <emscripten.h>
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,38 +104,46 @@ struct SuspendSearch {
     std::vector<SuspendedWindow>* found;
 };
 
+SuspendedWindow StateOf(HWND window) {
+    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    return {window, IsWindowEnabled(window) != FALSE, topmost};
+}
+
+// Disables one window; with dropTopmost a topmost one also stops being topmost, so that the
+// modal window can come above it.
+void Suspend(const SuspendedWindow& w, bool dropTopmost) {
+    EnableWindow(w.window, FALSE);
+    if (dropTopmost && w.topmost)
+        SetWindowPos(w.window, HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// Gives a suspended window back its enabled and topmost states, if it still exists.
+void Restore(const SuspendedWindow& w) {
+    if (!IsWindow(w.window)) return;
+    EnableWindow(w.window, w.enabled ? TRUE : FALSE);
+    if (w.topmost)
+        SetWindowPos(w.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 BOOL CALLBACK CollectGameWindow(HWND window, LPARAM search) {
     auto* s = reinterpret_cast<SuspendSearch*>(search);
-    if (window != s->except && IsWindowVisible(window) && BelongsToGame(window)) {
-        const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-        s->found->push_back({window, IsWindowEnabled(window) != FALSE, topmost});
-    }
+    if (window != s->except && IsWindowVisible(window) && BelongsToGame(window))
+        s->found->push_back(StateOf(window));
     return TRUE;
 }
 
-// Disables the game's visible top-level windows other than except; with dropTopmost, the
-// topmost ones also stop being topmost so that the modal window can come above them.
+// Disables the game's visible top-level windows other than except (see Suspend).
 std::vector<SuspendedWindow> SuspendGameWindows(HWND except, bool dropTopmost) {
     std::vector<SuspendedWindow> windows;
     SuspendSearch search{except, &windows};
     EnumWindows(CollectGameWindow, reinterpret_cast<LPARAM>(&search));
-    for (const SuspendedWindow& w : windows) {
-        EnableWindow(w.window, FALSE);
-        if (dropTopmost && w.topmost)
-            SetWindowPos(w.window, HWND_NOTOPMOST, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    for (const SuspendedWindow& w : windows) Suspend(w, dropTopmost);
     return windows;
 }
 
 void RestoreGameWindows(const std::vector<SuspendedWindow>& windows) {
-    for (const SuspendedWindow& w : windows) {
-        if (!IsWindow(w.window)) continue;
-        EnableWindow(w.window, w.enabled ? TRUE : FALSE);
-        if (w.topmost)
-            SetWindowPos(w.window, HWND_TOPMOST, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    for (const SuspendedWindow& w : windows) Restore(w);
 }
 
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -222,9 +231,10 @@ void CancelInput(InputDialog& dialog) {
 // The edit control's own window procedure, under the one of the seed field below.
 WNDPROC editProc = nullptr;
 
-// Replaces the field's selection with the clipboard's text, all of it. The edit control's own
-// paste ends at the first NUL, and the answer would then be the digits before it; but a NUL is
-// not a digit, so it shows as U+FFFD and makes the answer invalid, as any other non-digit does.
+// Replaces the field's selection with the clipboard's text up to its first line break, as a
+// one-line field's own paste does. The edit control's own paste also ends at the first NUL, and
+// the answer would then be the digits before it; but a NUL is not a digit, so it shows as U+FFFD
+// and makes the answer invalid, as any other non-digit does.
 void PasteWhole(HWND field) {
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(field)) return;
     std::wstring text;
@@ -241,6 +251,7 @@ void PasteWhole(HWND field) {
     if (!got) return;  // as the edit control's own paste: no text, no change
     // The block ends with the text's terminating NUL, and may be a little larger than needed.
     while (!text.empty() && text.back() == L'\0') text.pop_back();
+    text.resize(std::min(text.find_first_of(L"\r\n"), text.size()));
     std::replace(text.begin(), text.end(), L'\0', L'\xFFFD');
     SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
@@ -471,19 +482,75 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool with
     --modalDepth;
 }
 
+namespace {
+
+// The prompt, the field with the default text and the OK button; false when one is missing.
+bool CreateInputControls(InputDialog& dialog, const std::string& prompt,
+                         const std::string& defaultText) {
+    HWND label = CreateControl(0, L"STATIC", Widen(prompt), SS_SIMPLE, INPUT_DIALOG_PROMPT,
+                               dialog.window, nullptr);
+    dialog.field = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", Widen(defaultText), ES_AUTOHSCROLL,
+                                 INPUT_DIALOG_FIELD, dialog.window, nullptr);
+    HWND button = CreateControl(0, L"BUTTON", L"OK", BS_DEFPUSHBUTTON, INPUT_DIALOG_OK,
+                                dialog.window, reinterpret_cast<HMENU>(IDOK));
+    if (label == nullptr || dialog.field == nullptr || button == nullptr) return false;
+    SetControlFont(label);
+    SetControlFont(dialog.field);
+    SetControlFont(button);
+    // No length limit: any paste arrives whole (the seed rule keeps the last eight digits of a
+    // long answer), and pastes keep what comes after a NUL.
+    SendMessageW(dialog.field, EM_SETLIMITTEXT, 0, 0);
+    editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dialog.field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SeedFieldProc)));
+    return true;
+}
+
+// Shows the dialog with the focus in the field and runs its messages until it is answered.
+void RunInputDialog(InputDialog& dialog) {
+    ShowWindow(dialog.window, SW_SHOW);
+    SetForegroundWindow(dialog.window);
+    SetFocus(dialog.field);
+    // The caret after the last character, nothing selected.
+    const int end = GetWindowTextLengthW(dialog.field);
+    SendMessageW(dialog.field, EM_SETSEL, static_cast<WPARAM>(end), end);
+    while (!dialog.done) {
+        MSG message;
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            // Leave the ending queue to the main loop, which will close the game.
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+            CancelInput(dialog);
+            return;
+        }
+        // Enter and Escape are the dialog's only keys, wherever its focus is.
+        if (message.message == WM_KEYDOWN &&
+            (message.hwnd == dialog.window || IsChild(dialog.window, message.hwnd))) {
+            if (message.wParam == VK_RETURN) {
+                AcceptInput(dialog);
+                continue;
+            }
+            if (message.wParam == VK_ESCAPE) {
+                CancelInput(dialog);
+                continue;
+            }
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace
+
 std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText) {
     if (!RegisterClasses() || openInput != nullptr) return {};
     HWND owner = GameForegroundWindow();
     ++modalDepth;
-    SuspendedWindow ownerState{owner, false, false};
+    // The owner is suspended first and given back first (see below).
+    std::optional<SuspendedWindow> ownerState;
     if (owner != nullptr) {
-        ownerState.enabled = IsWindowEnabled(owner) != FALSE;
-        ownerState.topmost = (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-        EnableWindow(owner, FALSE);
-        if (ownerState.topmost)
-            SetWindowPos(owner, HWND_NOTOPMOST, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ownerState = StateOf(owner);
+        Suspend(*ownerState, true);
     }
     const std::vector<SuspendedWindow> others = SuspendGameWindows(owner, true);
 
@@ -495,63 +562,15 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                         INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT, owner, nullptr, instance, nullptr);
     if (dialog.window != nullptr) {
         openInput = &dialog;
-        HWND label = CreateControl(0, L"STATIC", Widen(prompt), SS_SIMPLE, INPUT_DIALOG_PROMPT,
-                                   dialog.window, nullptr);
-        dialog.field = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", Widen(defaultText), ES_AUTOHSCROLL,
-                                     INPUT_DIALOG_FIELD, dialog.window, nullptr);
-        HWND button = CreateControl(0, L"BUTTON", L"OK", BS_DEFPUSHBUTTON, INPUT_DIALOG_OK,
-                                    dialog.window, reinterpret_cast<HMENU>(IDOK));
-        if (label == nullptr || dialog.field == nullptr || button == nullptr) {
+        if (CreateInputControls(dialog, prompt, defaultText))
+            RunInputDialog(dialog);
+        else
             CancelInput(dialog);
-        } else {
-            SetControlFont(label);
-            SetControlFont(dialog.field);
-            SetControlFont(button);
-            // No length limit: any paste arrives whole (the seed rule keeps the last eight
-            // digits of a long answer), and pastes keep what comes after a NUL.
-            SendMessageW(dialog.field, EM_SETLIMITTEXT, 0, 0);
-            editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                dialog.field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SeedFieldProc)));
-            ShowWindow(dialog.window, SW_SHOW);
-            SetForegroundWindow(dialog.window);
-            SetFocus(dialog.field);
-            // The caret after the last character, nothing selected.
-            const int end = GetWindowTextLengthW(dialog.field);
-            SendMessageW(dialog.field, EM_SETSEL, static_cast<WPARAM>(end), end);
-        }
-        while (!dialog.done) {
-            MSG message;
-            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-            if (got == 0 || got == -1) {
-                // Leave the ending queue to the main loop, which will close the game.
-                if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-                CancelInput(dialog);
-                break;
-            }
-            // Enter and Escape are the dialog's only keys, wherever its focus is.
-            if (message.message == WM_KEYDOWN &&
-                (message.hwnd == dialog.window || IsChild(dialog.window, message.hwnd))) {
-                if (message.wParam == VK_RETURN) {
-                    AcceptInput(dialog);
-                    continue;
-                }
-                if (message.wParam == VK_ESCAPE) {
-                    CancelInput(dialog);
-                    continue;
-                }
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
         openInput = nullptr;
     }
 
     // The owner comes back first, so that it is the window activated when the dialog goes.
-    if (owner != nullptr && IsWindow(owner)) {
-        EnableWindow(owner, ownerState.enabled ? TRUE : FALSE);
-        if (ownerState.topmost)
-            SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    if (ownerState) Restore(*ownerState);
     RestoreGameWindows(others);
     if (dialog.window != nullptr) DestroyWindow(dialog.window);
     --modalDepth;

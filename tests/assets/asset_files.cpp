@@ -62,6 +62,8 @@ struct Reader {
     const Bytes* png;
     std::size_t at;
     RgbImage* image;
+    int colourType;             // the one colour type accepted
+    std::vector<png_byte> row;  // one RGBA row, split into the image's colours and alpha
 };
 
 void ReadBytes(png_structp png, png_bytep out, size_t length) {
@@ -98,14 +100,29 @@ void Decode(Reader* reader) {
     png_set_read_fn(png, reader, ReadBytes);
     png_read_info(png, info);
     image.colourType = png_get_color_type(png, info);
-    if (image.colourType != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8 ||
+    if (image.colourType != reader->colourType || png_get_bit_depth(png, info) != 8 ||
         png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-        png_error(png, "not a plain 8-bit RGB image");
+        png_error(png, reader->colourType == PNG_COLOR_TYPE_RGB ? "not a plain 8-bit RGB image"
+                                                                : "not a plain 8-bit RGBA image");
     image.width = static_cast<int>(png_get_image_width(png, info));
     image.height = static_cast<int>(png_get_image_height(png, info));
-    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y)
-        png_read_row(png, &image.rgb[static_cast<std::size_t>(y) * image.width * 3], nullptr);
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+    image.rgb.resize(pixels * 3);
+    if (reader->colourType == PNG_COLOR_TYPE_RGB) {
+        for (int y = 0; y < image.height; ++y)
+            png_read_row(png, &image.rgb[static_cast<std::size_t>(y) * image.width * 3], nullptr);
+    } else {
+        image.alpha.resize(pixels);
+        reader->row.resize(static_cast<std::size_t>(image.width) * 4);
+        for (int y = 0; y < image.height; ++y) {
+            png_read_row(png, reader->row.data(), nullptr);
+            for (int x = 0; x < image.width; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
+                std::memcpy(&image.rgb[at * 3], &reader->row[x * 4], 3);
+                image.alpha[at] = reader->row[x * 4 + 3];
+            }
+        }
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 }
@@ -114,7 +131,14 @@ void Decode(Reader* reader) {
 
 RgbImage DecodeRgbPng(const Bytes& png) {
     RgbImage image;
-    Reader reader{&png, 0, &image};
+    Reader reader{&png, 0, &image, PNG_COLOR_TYPE_RGB, {}};
+    Decode(&reader);
+    return image;
+}
+
+RgbImage DecodeRgbaPng(const Bytes& png) {
+    RgbImage image;
+    Reader reader{&png, 0, &image, PNG_COLOR_TYPE_RGB_ALPHA, {}};
     Decode(&reader);
     return image;
 }

@@ -34,7 +34,8 @@ struct RgbImage {
     int width = 0;
     int height = 0;
     int colourType = -1;
-    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes, rows from the top
+    std::vector<std::uint8_t> rgb;    // width * height * 3 bytes, rows from the top
+    std::vector<std::uint8_t> alpha;  // width * height bytes for an RGBA image, else empty
     std::vector<std::string> warnings;
     std::string error;  // empty when the decoding succeeded
 
@@ -44,6 +45,10 @@ struct RgbImage {
 
 // Decodes an 8-bit RGB PNG held in memory; anything else sets the error.
 RgbImage DecodeRgbPng(const Bytes& png);
+
+// Decodes an 8-bit RGBA PNG held in memory, the colours into rgb and the alpha values into
+// alpha; anything else sets the error.
+RgbImage DecodeRgbaPng(const Bytes& png);
 
 // zlib-inflates a stream of known maximum size; empty on error.
 Bytes Inflate(const std::uint8_t* data, std::size_t size);

@@ -152,7 +152,7 @@ TEST(DesktopIcon, EachLargerSizeIsDrawnAtItsOwnScale) {
     for (const int size : {48, 64, 128, 192, 256, 512}) {
         SCOPED_TRACE(size);
         const RgbImage png =
-            DecodeRgbPng(ReadFile(AssetPath("icon-" + std::to_string(size) + ".png")));
+            DecodeRgbaPng(ReadFile(AssetPath("icon-" + std::to_string(size) + ".png")));
         ASSERT_EQ(png.error, "");
         ASSERT_EQ(png.width, size);
         ASSERT_EQ(png.height, size);
@@ -165,12 +165,51 @@ TEST(DesktopIcon, EachLargerSizeIsDrawnAtItsOwnScale) {
     }
 }
 
+// In a menu the desktop's copies read as a rounded tile, not a black square: the corners are
+// see-through, the straight edges and the middle opaque, and the tile's edge is smoothed in
+// the alpha alone. Every pixel short of opaque is black, so the edge cuts no pipe.
+TEST(DesktopIcon, SitsOnABlackTileWithSeeThroughRoundedCorners) {
+    for (const int size : {48, 64, 128, 192, 256, 512}) {
+        SCOPED_TRACE(size);
+        const RgbImage png =
+            DecodeRgbaPng(ReadFile(AssetPath("icon-" + std::to_string(size) + ".png")));
+        ASSERT_EQ(png.error, "");
+        ASSERT_EQ(png.alpha.size(), static_cast<std::size_t>(size) * size);
+        auto alpha = [&](int x, int y) {
+            return png.alpha[static_cast<std::size_t>(y) * size + x];
+        };
+        const int last = size - 1, half = size / 2;
+        for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+            EXPECT_EQ(alpha(x, y), 0) << "corner (" << x << ", " << y << ")";
+        for (auto [x, y] : {std::pair{half, 0}, {0, half}, {last, half}, {half, last}}) {
+            EXPECT_EQ(alpha(x, y), 255) << "edge (" << x << ", " << y << ")";
+            EXPECT_EQ(png.At(x, y), 0u) << "edge (" << x << ", " << y << ")";
+        }
+        // Along the diagonal from the corner in, the tile once opaque stays so.
+        for (int i = 1; i < half; ++i)
+            EXPECT_GE(alpha(i, i), alpha(i - 1, i - 1)) << "diagonal " << i;
+        int seeThrough = 0, partial = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                if (alpha(x, y) == 255) continue;
+                ++seeThrough;
+                partial += alpha(x, y) > 0;
+                ASSERT_EQ(png.At(x, y), 0u) << "(" << x << ", " << y << ") on the tile's edge";
+            }
+        // Each corner loses a good part of its square, but the tile is mostly opaque; the
+        // four quarter circles are smoothed, about a pixel of partial alpha along their length.
+        EXPECT_GT(seeThrough, 4 * (size / 16) * (size / 16));
+        EXPECT_LT(seeThrough, size * size / 10);
+        EXPECT_GT(partial, size / 2) << "the rounded edge is smoothed";
+    }
+}
+
 // A home screen may cut the maskable icon to a circle, a squircle or a rounded square; all of
 // them keep the circle of 40 % of the width round the centre, so the pipes must lie inside it,
 // on black that fills the whole square.
 TEST(MaskableIcon, ThePipesLieInsideTheSafeCircle) {
     const RgbImage png = DecodeRgbPng(ReadFile(AssetPath("icon-maskable-512.png")));
-    ASSERT_EQ(png.error, "");
+    ASSERT_EQ(png.error, "") << "the maskable icon is an RGB picture, opaque to its edges";
     ASSERT_EQ(png.width, 512);
     ASSERT_EQ(png.height, 512);
     ExpectHookAndRedEnd(512, [&](int x, int y) { return png.At(x, y); });

@@ -9,16 +9,13 @@ import time
 from pathlib import Path
 
 import pytest
-from wendrel import (BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, SEED_DIALOG, TILE, CanvasMismatch, Game, START_SEED,
-                     title_for)
+from wendrel import (BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, MARKER, NEXT_SEED, SCENARIOS, SEED_DIALOG,
+                     CanvasMismatch, Game, START_SEED, answer_text, centre, scenario_rows, title_for)
 from xdisplay import DisplayError, VirtualDisplay, read_png, wait_until
 
-NEXT_SEED = "963AE8AC"  # the generator's state once the start-up puzzle is built
-MARKER = (3 * TILE + 21, 3 * TILE + 21)  # a click on square (3, 3) whose effect proves events were handled
-
-
-def centre(column, row):
-    return (column * TILE + 21, row * TILE + 21)
+BUTTONS = {"left": 1, "middle": 2, "right": 3}
+WHEEL_BUTTONS = {-1: 4, 1: 5}  # X's buttons for a notch up and a notch down
+KEY_NAMES = SCENARIOS["key_names"]["desktop"]
 
 
 def test_start(session):
@@ -53,38 +50,40 @@ def test_clicks(session):
     game = session.start_game()
     inside = game.inside()
     cx, cy = game.canvas_origin()
-    bar_y = inside.y + game.menu_height // 2
-    outside = (inside.x + inside.width + 40, inside.y + 200)
-    title_bar = (inside.x + 300, inside.y - 10)
-    # (what, action, the clicks on square centres that it must amount to)
-    table = [
-        ("click at (0, 0) turns square (0, 0)", lambda: game.click(0, 0), [centre(0, 0)]),
-        ("click at (41, 41) turns square (0, 0)", lambda: game.click(41, 41), [centre(0, 0)]),
-        ("click at (42, 0) turns square (1, 0)", lambda: game.click(42, 0), [centre(1, 0)]),
-        ("click at (671, 503) turns square (15, 11)", lambda: game.click(671, 503), [centre(15, 11)]),
-        ("click at (300, 504) in the strip turns nothing", lambda: game.click(300, 504), []),
-        ("click at (671, 523) in the strip turns nothing", lambda: game.click(671, 523), []),
-        ("double click turns square (2, 2) twice", lambda: game.click(100, 100, repeat=2), [centre(2, 2)] * 2),
-        ("press on (10, 10), release on (100, 10) turns square (2, 0)",
-         lambda: game.drag((cx + 10, cy + 10), (cx + 100, cy + 10)), [centre(2, 0)]),
-        ("press on the canvas, release outside the window", lambda: game.drag((cx + 200, cy + 200), outside), []),
-        ("press on the canvas, release on the menu bar",
-         lambda: game.drag((cx + 200, cy + 200), (inside.x + 400, bar_y)), []),
-        ("press on the menu bar, release on the canvas",
-         lambda: game.drag((inside.x + 400, bar_y), (cx + 200, cy + 200)), []),
-        ("press on the title bar, release on the canvas",
-         lambda: game.drag(title_bar, (cx + 200, cy + 200)), []),
-        ("right click", lambda: game.click(200, 200, button=3), []),
-        ("middle click", lambda: game.click(200, 200, button=2), []),
-        ("mouse wheel", lambda: (game.click(200, 200, button=4), game.click(200, 200, button=5)), []),
-        ("mouse moves", lambda: session.display.xdotool(*sum((["mousemove", cx + x, cy + 250] for x in range(0, 672, 24)), [])), []),
-        ("keys", lambda: game.keys("a", "space", "Return", "Escape", "Up", "Left", "Tab", "1", "BackSpace"), []),
-    ]
+    # The screen points of the table's named places.
+    places = {
+        "outside": (inside.x + inside.width + 40, inside.y + 200),
+        "menu bar": (inside.x + 400, inside.y + game.menu_height // 2),
+        "title bar": (inside.x + 300, inside.y - 10),
+    }
+
+    def place(where):
+        return (cx + where[1], cy + where[2]) if where[0] == "canvas" else places[where]
+
+    def play(row):
+        """Does what a row of the shared click table says."""
+        do, button = row["do"], BUTTONS[row.get("button", "left")]
+        if do == "click":
+            game.click(*row["at"], button=button, repeat=row.get("count", 1))
+        elif do == "drag":
+            game.drag(place(row["from"]), place(row["to"]), button=button)
+        elif do == "wheel":
+            for notch in row["notches"]:
+                game.click(*row["at"], button=WHEEL_BUTTONS[notch])
+        elif do == "moves":
+            session.display.xdotool(*sum((["mousemove", cx + x, cy + row["y"]]
+                                          for x in range(0, CANVAS_WIDTH, row["every"])), []))
+        elif do == "keys":
+            game.keys(*(KEY_NAMES.get(name, name) for name in row["keys"]))
+        else:
+            raise ValueError(f"{row['what']}: the click table has no action {do!r}")
+
     done = []
-    for what, action, turns in table:
-        action()
+    for row in scenario_rows("clicks"):
+        what = row["what"]
+        play(row)
         game.click(*MARKER)
-        done += turns + [MARKER]
+        done += [centre(*square) for square in row["turns"]] + [MARKER]
         try:
             session.expect(game, clicks=done)
         except CanvasMismatch as mismatch:
@@ -112,18 +111,11 @@ def test_seed_dialog_abc(session):
 
 @pytest.mark.timeout(240)
 def test_seed_dialog_answers(session):
-    """Typed and pasted answers: a valid one makes its puzzle (only the last eight digits of a
-    long one count), any other brings the dialog back."""
-    long_paste = "7" * 39992 + "C0FFEE42"  # 40,000 digits; the eight at 32,760 are all 7s
-    # (what, answer, typed or pasted, the seed it makes or None when the dialog must ask again)
-    table = [
-        ("0x12", "0x12", "type", None),
-        ("12 34", "12 34", "type", None),
-        ("0", "0", "type", None),
-        ("a 40,000-digit paste", long_paste, "paste", "C0FFEE42"),
-        ("a paste with a NUL", "AB\0CD", "paste", None),
-    ]
-    for what, answer, how, seed in table:
+    """Typed and pasted answers of the shared table: a valid one makes its puzzle (only the last
+    eight digits of a long one count), any other brings the dialog back."""
+    for row in scenario_rows("seed_answers"):
+        answer, how, seed = answer_text(row["answer"]), row["how"], row["seed"]
+        what = row.get("what", repr(answer))
         if how == "paste":
             # Before the game starts: Wine learns of a new clipboard owner only a moment later.
             session.offer_clipboard(answer.encode())
@@ -148,7 +140,7 @@ def test_seed_dialog_answers(session):
             game.wait_title(title_for(seed))
         except DisplayError as error:
             pytest.fail(f"{what}: {error}")
-        if answer is long_paste:
+        if isinstance(row["answer"], dict):
             session.note(f"{what}: Enter to the new title in {time.monotonic() - started:.2f} s")
         session.expect(game, seed)
         game.stop()

@@ -3,6 +3,7 @@
 found by their titles, the canvas by the picture on it, and menu items by the keyboard, never
 by toolkit-specific names."""
 
+import json
 import re
 import subprocess
 import time
@@ -10,17 +11,41 @@ from pathlib import Path
 
 from xdisplay import DisplayError, Program, read_png, wait_until
 
-GAME_TITLE = "Wendrel.09"
-CANVAS_WIDTH, CANVAS_HEIGHT = 672, 524
-BOARD_HEIGHT = 504
-TILE = 42
-SEED_DIALOG = "Enter seed value"
-START_SEED = "3039"  # the seed the game starts with, 12345
+# The tables and facts every end-to-end suite shares (see its "about" lines).
+SCENARIOS = json.loads((Path(__file__).resolve().parents[1] / "scenarios.json").read_text(encoding="utf-8"))
+_CONSTANTS = SCENARIOS["constants"]
+GAME_TITLE = _CONSTANTS["game_title"]
+CANVAS_WIDTH, CANVAS_HEIGHT = _CONSTANTS["canvas"]
+BOARD_HEIGHT = _CONSTANTS["board_height"]
+TILE = _CONSTANTS["tile"]
+SEED_DIALOG = _CONSTANTS["seed_dialog"]
+START_SEED = _CONSTANTS["start_seed"]
+NEXT_SEED = _CONSTANTS["next_seed"]
 FIRST_TITLE_X = 12  # from the menu bar's left end: on the first title, "Game", whatever the theme
 
 
 def title_for(seed_hex):
     return f"{GAME_TITLE} seed:${seed_hex}"
+
+
+def centre(column, row):
+    """The canvas pixel a click on square (column, row) lands on."""
+    return (column * TILE + TILE // 2, row * TILE + TILE // 2)
+
+
+MARKER = centre(*_CONSTANTS["marker"])
+
+
+def scenario_rows(table):
+    """The rows of one of the shared tables that the desktop game can play."""
+    return [row for row in SCENARIOS[table] if "desktop" in row.get("only", ["desktop"])]
+
+
+def answer_text(answer):
+    """A seed answer of the shared table as text: None keeps the default, a repeat is spelt out."""
+    if isinstance(answer, dict):
+        return answer["repeat"] * answer["times"] + answer["then"]
+    return answer
 
 
 class Renderer:
@@ -271,7 +296,8 @@ class Game:
             # Empty the field whatever the dialog put in it and selected, then type.
             self.keys("End", *["BackSpace"] * 16)
             if text:
-                self.display.xdotool("type", "--delay", 30, text)
+                self.display.give_keys(text)
+                self.display.xdotool("type", "--delay", 30, "--", text)
         self.keys("Return")
         return window
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/puzzle.h"
@@ -13,8 +14,13 @@
 namespace {
 
 struct AnswerCase {
-    const char* answer;
+    std::string answer;
     const char* seed;  // the title's seed once accepted, or nullptr when the dialog comes back
+};
+
+// The answers every end-to-end suite gives the seed dialog, from tests/scenarios.json.
+const AnswerCase SCENARIO_ANSWERS[] = {
+#include "seed_answers.inc"
 };
 
 class SeedAnswer : public testing::TestWithParam<AnswerCase> {};
@@ -29,7 +35,7 @@ TEST_P(SeedAnswer, IsAcceptedOrAskedAgain) {
     for (const ShownDialog& dialog : Script.dialogs) {
         EXPECT_EQ(dialog.title, "Enter seed value");
         EXPECT_EQ(dialog.prompt, "Please make your input:");
-        EXPECT_EQ(dialog.defaultText, "963AE8AC");
+        EXPECT_EQ(dialog.defaultText, SCENARIO_NEXT_SEED);
     }
     if (c.seed) {
         EXPECT_EQ(Script.dialogs.size(), 1u);
@@ -45,19 +51,7 @@ TEST_P(SeedAnswer, IsAcceptedOrAskedAgain) {
     EXPECT_FALSE(puzzleSolved);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, SeedAnswer,
-    testing::Values(AnswerCase{"abc", "ABC"}, AnswerCase{"00ff", "FF"},
-                    AnswerCase{"123456789", "23456789"}, AnswerCase{"7fffffff", "7FFFFFFF"},
-                    AnswerCase{"DeadBeef", "DEADBEEF"}, AnswerCase{"963AE8AC", "963AE8AC"},
-                    AnswerCase{" abc", nullptr}, AnswerCase{"abc ", nullptr},
-                    AnswerCase{"a bc", nullptr}, AnswerCase{"0x12", nullptr},
-                    AnswerCase{"$12", nullptr}, AnswerCase{"12h", nullptr},
-                    AnswerCase{"-1", nullptr}, AnswerCase{"G", nullptr},
-                    AnswerCase{"\xEF\xBC\x91", nullptr},  // a full-width 1
-                    // Seeds whose puzzles could never be finished.
-                    AnswerCase{"0", nullptr}, AnswerCase{"100000000", nullptr},
-                    AnswerCase{"ffffffff", nullptr}, AnswerCase{"121B960", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Answers, SeedAnswer, testing::ValuesIn(SCENARIO_ANSWERS));
 
 TEST(SeedDialog, AcceptingTheDefaultBuildsThePuzzleThatFollowsAWin) {
     ResetScript();

@@ -9,11 +9,12 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import {
-  BOARD_HEIGHT, CANVAS_WIDTH, Game, MARKER, NEXT_SEED, START_SEED, aboutLines, browserKind,
-  centre, check, launchEngine, pagePath, readPngRgb, render, solution, titleFor,
+  BOARD_HEIGHT, CANVAS_WIDTH, Game, MARKER, NEXT_SEED, SCENARIOS, START_SEED, aboutLines, answerText,
+  browserKind, centre, check, launchEngine, pagePath, readPngRgb, render, scenarioRows, solution, titleFor,
 } from "./harness.mjs";
 
 const ICON_32 = new URL("../../assets/icon-32.png", import.meta.url);
+const KEY_NAMES = SCENARIOS.key_names.web;
 
 let engine;
 const games = [];
@@ -99,36 +100,31 @@ describe(`the game in ${browserKind()}`, () => {
     const barBox = await game.rect("#menubar");
     const captionBox = await game.rect("#window > .caption");
     const at = (x, y) => [canvasBox.x + x, canvasBox.y + y];
-    const inside = at(200, 200);
-    const outside = [windowBox.x + windowBox.width + 40, windowBox.y + 200];
-    const onBar = [barBox.x + 400, barBox.y + barBox.height / 2];
-    const onCaption = [captionBox.x + 300, captionBox.y + captionBox.height / 2];
-    // (what, action, the clicks on square centres that it must amount to)
-    const table = [
-      ["click at (0, 0) turns square (0, 0)", () => game.click(0, 0), [centre(0, 0)]],
-      ["click at (41, 41) turns square (0, 0)", () => game.click(41, 41), [centre(0, 0)]],
-      ["click at (42, 0) turns square (1, 0)", () => game.click(42, 0), [centre(1, 0)]],
-      ["click at (671, 503) turns square (15, 11)", () => game.click(671, 503), [centre(15, 11)]],
-      ["click at (300, 504) in the strip turns nothing", () => game.click(300, 504), []],
-      ["click at (671, 523) in the strip turns nothing", () => game.click(671, 523), []],
-      ["double click turns square (2, 2) twice", () => game.click(100, 100, { count: 2 }), [centre(2, 2), centre(2, 2)]],
-      ["press on (10, 10), release on (100, 10) turns square (2, 0)", () => game.drag(at(10, 10), at(100, 10)), [centre(2, 0)]],
-      ["press on the canvas, release outside the window", () => game.drag(inside, outside), []],
-      ["press on the canvas, release on the menu bar", () => game.drag(inside, onBar), []],
-      ["press on the menu bar, release on the canvas", () => game.drag(onBar, inside), []],
-      ["press on the caption, release on the canvas", () => game.drag(onCaption, inside), []],
-      ["right click", () => game.click(200, 200, { button: "right" }), []],
-      ["middle click", () => game.click(200, 200, { button: "middle" }), []],
-      ["right press, left release", () => game.drag(inside, inside, "right"), []],
-      ["mouse wheel", () => game.wheel(...inside, 120), []],
-      ["mouse moves", async () => { for (let x = 0; x < CANVAS_WIDTH; x += 24) await game.move(...at(x, 250)); }, []],
-      ["keys", () => game.keys("a", " ", "Enter", "Escape", "ArrowUp", "ArrowLeft", "1", "Backspace"), []],
-    ];
+    // The page points of the table's named places; the title bar is the window's caption.
+    const places = {
+      outside: [windowBox.x + windowBox.width + 40, windowBox.y + 200],
+      "menu bar": [barBox.x + 400, barBox.y + barBox.height / 2],
+      "title bar": [captionBox.x + 300, captionBox.y + captionBox.height / 2],
+    };
+    const place = (where) => (where[0] === "canvas" ? at(where[1], where[2]) : places[where]);
+    // Does what a row of the shared click table says.
+    const play = async (row) => {
+      const button = row.button ?? "left";
+      if (row.do === "click") await game.click(...row.at, { button, count: row.count ?? 1 });
+      else if (row.do === "drag") await game.drag(place(row.from), place(row.to), button);
+      else if (row.do === "wheel") {
+        for (const notch of row.notches) await game.wheel(...at(...row.at), 120 * notch);
+      } else if (row.do === "moves") {
+        for (let x = 0; x < CANVAS_WIDTH; x += row.every) await game.move(...at(x, row.y));
+      } else if (row.do === "keys") await game.keys(...row.keys.map((name) => KEY_NAMES[name] ?? name));
+      else throw new Error(`${row.what}: the click table has no action ${row.do}`);
+    };
     const done = [];
-    for (const [what, action, turns] of table) {
-      await action();
+    for (const row of scenarioRows("clicks")) {
+      const what = row.what;
+      await play(row);
       await game.click(...MARKER);
-      done.push(...turns, MARKER);
+      done.push(...row.turns.map((square) => centre(...square)), MARKER);
       await game.expect(what, { clicks: done });
       await checkTitle(game, START_SEED, what);
       check((await game.openBox()) === null, `${what}: a box opened`);
@@ -219,17 +215,11 @@ describe(`the game in ${browserKind()}`, () => {
 
   test("seed dialog: answers, accepted or asked again", async () => {
     const what = (answer) => (answer && answer.length > 20 ? `of ${answer.length} characters` : JSON.stringify(answer));
-    const longPaste = "7".repeat(39992) + "C0FFEE42"; // 40,000 digits: the last eight count
-    // (answer, typed or pasted, the seed it must build; null: the dialog comes back and the
-    // default is taken)
-    const table = [
-      [null, "type", NEXT_SEED], ["abc", "type", "ABC"], ["00ff", "type", "FF"], ["123456789", "type", "23456789"],
-      ["7fffffff", "type", "7FFFFFFF"], ["3039", "type", START_SEED], ["0x12", "type", null], ["12 34", "type", null],
-      [" 3039", "type", null], ["$12", "type", null], ["12h", "type", null], ["-1", "type", null], ["G", "type", null],
-      ["0", "type", null], ["ffffffff", "type", null], [longPaste, "paste", "C0FFEE42"], ["AB\0CD", "paste", null],
-    ];
     const game = await startGame();
-    for (const [answer, how, seed] of table) {
+    // The shared table's answers: the seed each must build; null: the dialog comes back and the
+    // default is taken.
+    for (const row of scenarioRows("seed_answers")) {
+      const [answer, how, seed] = [answerText(row.answer), row.how, row.seed];
       if (answer?.includes("\0") && engine.lacks.nul) {
         lacking(`answer ${what(answer)}`, engine.lacks.nul);
         continue;

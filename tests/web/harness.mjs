@@ -15,16 +15,26 @@ import { engineOf, launchEngine } from "./drivers.mjs";
 
 export { browserKind, launchBrowser, launchEngine };
 
-export const TILE = 42;
-export const CANVAS_WIDTH = 672;
-export const CANVAS_HEIGHT = 524;
-export const BOARD_HEIGHT = 504;
-export const START_SEED = "3039";
-export const NEXT_SEED = "963AE8AC"; // the generator's state once the start-up puzzle is built
-export const MARKER = [3 * TILE + 21, 3 * TILE + 21]; // a click on square (3, 3)
+// The tables and facts every end-to-end suite shares (see its "about" lines).
+export const SCENARIOS = JSON.parse(readFileSync(new URL("../scenarios.json", import.meta.url), "utf8"));
+const constants = SCENARIOS.constants;
+export const TILE = constants.tile;
+export const [CANVAS_WIDTH, CANVAS_HEIGHT] = constants.canvas;
+export const BOARD_HEIGHT = constants.board_height;
+export const START_SEED = constants.start_seed;
+export const NEXT_SEED = constants.next_seed;
 
-export const titleFor = (seedHex) => `Wendrel.09 seed:$${seedHex}`;
-export const centre = (column, row) => [column * TILE + 21, row * TILE + 21];
+export const titleFor = (seedHex) => `${constants.game_title} seed:$${seedHex}`;
+// The canvas pixel a click on square (column, row) lands on.
+export const centre = (column, row) => [column * TILE + Math.floor(TILE / 2), row * TILE + Math.floor(TILE / 2)];
+export const MARKER = centre(...constants.marker);
+
+// The rows of one of the shared tables that the page can play.
+export const scenarioRows = (table) => SCENARIOS[table].filter((row) => (row.only ?? ["web"]).includes("web"));
+
+// A seed answer of the shared table as text: null keeps the default, a repeat is spelt out.
+export const answerText = (answer) =>
+  answer !== null && typeof answer === "object" ? answer.repeat.repeat(answer.times) + answer.then : answer;
 
 function setting(name) {
   const value = process.env[name];

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -119,8 +120,9 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
     bytes->insert(bytes->end(), data, data + length);
 }
 
-// libpng reports errors by longjmp, so nothing with a destructor lives in this frame.
-bool WritePng(const Picture& picture, const std::vector<Chunk>& chunks, Bytes* out) {
+// libpng reports errors by longjmp, so nothing with a destructor lives in this frame; row is
+// the caller's buffer for one RGBA row, empty for an opaque picture.
+bool WritePng(const Picture& picture, const std::vector<Chunk>& chunks, Bytes& row, Bytes* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -135,16 +137,29 @@ bool WritePng(const Picture& picture, const std::vector<Chunk>& chunks, Bytes* o
     png_set_compression_level(png, Z_BEST_COMPRESSION);
     // A buffer larger than the compressed image keeps all pixels in one IDAT chunk.
     png_set_compression_buffer_size(png, 1 << 20);
+    const bool withAlpha = !row.empty();
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(picture.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     // The ancillary chunks go out by hand, after IHDR and ahead of the pixels, in list order.
     for (const Chunk& chunk : chunks)
         png_write_chunk(png, reinterpret_cast<png_const_bytep>(chunk.name), chunk.data.data(),
                         chunk.data.size());
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3]);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* rgb = &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3];
+        if (!withAlpha) {
+            png_write_row(png, rgb);
+            continue;
+        }
+        const std::uint8_t* alpha = &picture.alpha[static_cast<std::size_t>(y) * picture.width];
+        for (int x = 0; x < picture.width; ++x) {
+            std::copy(rgb + 3 * x, rgb + 3 * x + 3, &row[4 * x]);
+            row[4 * x + 3] = alpha[x];
+        }
+        png_write_row(png, row.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -154,12 +169,17 @@ bool WritePng(const Picture& picture, const std::vector<Chunk>& chunks, Bytes* o
 
 Bytes EncodePng(const Picture& picture, bool colourTags) {
     const std::vector<Chunk> chunks = colourTags ? ColourChunks() : std::vector<Chunk>{};
+    Bytes row(picture.alpha.empty() ? 0 : static_cast<std::size_t>(picture.width) * 4);
     Bytes out;
-    if (!WritePng(picture, chunks, &out)) throw std::runtime_error("libpng failed writing a PNG");
+    if (!WritePng(picture, chunks, row, &out))
+        throw std::runtime_error("libpng failed writing a PNG");
     return out;
 }
 
 Bytes EncodeIco(const std::vector<Picture>& images) {
+    for (const Picture& image : images)
+        if (!image.alpha.empty())
+            throw std::invalid_argument("the icon file holds opaque images only");
     Bytes out;
     PutLittle16(out, 0);  // reserved
     PutLittle16(out, 1);  // an icon, not a cursor

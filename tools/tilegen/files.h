@@ -15,11 +15,13 @@ using Bytes = std::vector<std::uint8_t>;
 // the bytes are the same on every run.
 Bytes SrgbProfile();
 
-// An 8-bit RGB PNG. With colourTags it also carries pHYs (72 dpi), iCCP (the sRGB profile),
-// gAMA and cHRM, in that order, ahead of a single IDAT; without, only IHDR, IDAT and IEND.
+// An 8-bit RGB PNG, RGBA when the picture has an alpha channel. With colourTags it also carries
+// pHYs (72 dpi), iCCP (the sRGB profile), gAMA and cHRM, in that order, ahead of a single IDAT;
+// without, only IHDR, IDAT and IEND.
 Bytes EncodePng(const Picture& picture, bool colourTags);
 
-// A Windows icon file holding the pictures as 32-bit images, fully opaque.
+// A Windows icon file holding the pictures as 32-bit images, fully opaque (pictures without
+// an alpha channel only).
 Bytes EncodeIco(const std::vector<Picture>& images);
 
 // Writes bytes to a file; false when it cannot be written completely.

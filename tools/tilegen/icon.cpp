@@ -1,4 +1,5 @@
-// Draws the icon's two pipes with the tiles' lit-sphere shading, smoothed against the black.
+// Draws the icon's two pipes with the tiles' lit-sphere shading, smoothed against the black; the
+// desktop's sizes on a black tile with rounded, see-through corners.
 #include "tools/tilegen/icon.h"
 
 #include <algorithm>
@@ -47,6 +48,18 @@ constexpr Layout MaskableLayout() {
 // Samples per pixel along each axis, for edges smoothed against the background.
 constexpr int SAMPLES = 8;
 
+// From this size up the icon is the desktop's: its black is a tile with rounded corners, and
+// outside them the icon is see-through. The corner radius is this fraction of the size.
+constexpr int DESKTOP_TILE_FROM = 48;
+constexpr double TILE_CORNER = 3.0 / 16;
+
+// Whether a point lies on the tile of the given size, inside its rounded corners.
+bool OnTile(Vec p, int size) {
+    const double r = TILE_CORNER * size;
+    const double cx = std::clamp(p.x, r, size - r), cy = std::clamp(p.y, r, size - r);
+    return (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy) <= r * r;
+}
+
 struct Pipe {
     PipeShape shape;
     Rgb base;
@@ -73,17 +86,22 @@ Pipe RedEnd(const Layout& l) {
     return {s, RED_BASE};
 }
 
-Picture Draw(const Layout& layout) {
+// The pipes of the layout, on the desktop's rounded tile or on black to the edges.
+Picture Draw(const Layout& layout, bool tile) {
     const int size = layout.size;
     const Pipe pipes[] = {Hook(layout), RedEnd(layout)};
 
     Picture picture(size, size);
+    if (tile) picture.alpha.resize(static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double sum[3] = {0, 0, 0};
+            int covered = 0;  // samples on the tile, or all of them without one
             for (int j = 0; j < SAMPLES; ++j) {
                 for (int i = 0; i < SAMPLES; ++i) {
                     const Vec p{x + (i + 0.5) / SAMPLES, y + (j + 0.5) / SAMPLES};
+                    if (tile && !OnTile(p, size)) continue;
+                    ++covered;
                     for (const Pipe& pipe : pipes) {
                         const auto d = pipe.shape.Distance(p);
                         if (!d || *d > pipe.shape.radius) continue;
@@ -96,10 +114,15 @@ Picture Draw(const Layout& layout) {
                     }
                 }
             }
-            auto mean = [](double s) {
-                return static_cast<std::uint8_t>(std::floor(s / (SAMPLES * SAMPLES) + 0.5));
+            // The colour is the mean over the samples on the tile; the edge of the tile shows
+            // in the alpha alone, so a half-covered corner pixel is black, half see-through.
+            auto mean = [covered](double s) {
+                return static_cast<std::uint8_t>(covered ? std::floor(s / covered + 0.5) : 0);
             };
             picture.Set(x, y, {mean(sum[0]), mean(sum[1]), mean(sum[2])});
+            if (tile)
+                picture.alpha[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint8_t>(
+                    std::floor(255.0 * covered / (SAMPLES * SAMPLES) + 0.5));
         }
     }
     return picture;
@@ -109,13 +132,13 @@ Picture Draw(const Layout& layout) {
 
 Picture DrawIcon(int size) {
     for (const Layout& l : LAYOUTS)
-        if (l.size == size) return Draw(l);
+        if (l.size == size) return Draw(l, size >= DESKTOP_TILE_FROM);
     throw std::invalid_argument(
         "the icon comes in 16, 32, 48, 64, 128, 192, 256 and 512 pixels only");
 }
 
 Picture DrawMaskableIcon() {
-    return Draw(MaskableLayout());
+    return Draw(MaskableLayout(), false);
 }
 
 }  // namespace tilegen

@@ -8,11 +8,13 @@
 
 namespace tilegen {
 
-// 8 bits per channel, red, green, blue; rows from the top, no padding.
+// 8 bits per channel, red, green, blue; rows from the top, no padding. A picture with see-through
+// parts also has one alpha value per pixel (0 clear to 255 opaque); an opaque one has none.
 struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> alpha;
 
     Picture(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3, 0) {}
     void Set(int x, int y, Rgb c) {

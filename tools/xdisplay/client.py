@@ -174,3 +174,28 @@ class Connection:
             event = self.display.next_event()
             if event.type == ge.GenericEventCode and getattr(event, "evtype", None) == xinput.RawButtonRelease:
                 return
+
+    # -- keys -------------------------------------------------------------------------------
+
+    def give_keys(self, text):
+        """Gives every character of text that no key types a spare key of its own, for good.
+
+        xdotool types such a character by binding it to a key for one press and unbinding it
+        straight after; a program that looks the key up only once the unbinding is done gets
+        no character at all. With a key of its own, xdotool presses that key instead."""
+        info = self.display.display.info
+        first = info.min_keycode
+        mapping = self.display.get_keyboard_mapping(first, info.max_keycode - first + 1)
+        known = {keysym for keysyms in mapping for keysym in keysyms}
+        spare = [first + i for i, keysyms in enumerate(mapping) if not any(keysyms)]
+        for character in dict.fromkeys(text):
+            code = ord(character)
+            # Latin-1 characters are their own keysyms; X names any other by its code point.
+            keysym = code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x1000000 | code
+            if keysym in known:
+                continue
+            if not spare:
+                raise DisplayError(f"no spare key left for {character!r}")
+            self.display.change_keyboard_mapping(spare.pop(0), [(keysym, keysym)])
+            known.add(keysym)
+        self.display.sync()

@@ -133,6 +133,9 @@ class VirtualDisplay:
     def click(self, x, y, button=1):
         self.x.click(x, y, button)
 
+    def give_keys(self, text):
+        self.x.give_keys(text)
+
 
 def _answers(address):
     """True when an X server accepts connections on this local socket."""
