@@ -1,4 +1,4 @@
-// tilegen OUTPUT-DIR: draws the tile sheet and the application icon and writes the asset files.
+// tilegen OUTPUT-DIR: draws the tile sheet, the application icon and the installer pictures.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -7,6 +7,7 @@
 #include "tools/tilegen/files.h"
 #include "tools/tilegen/icon.h"
 #include "tools/tilegen/tiles.h"
+#include "tools/tilegen/wizard.h"
 
 int main(int argc, char** argv) {
     using namespace tilegen;
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
             const Picture icon = size == 32 ? icon32 : size == 16 ? icon16 : DrawIcon(size);
             files.push_back({"icon-" + std::to_string(size) + ".png", EncodePng(icon, false)});
         }
+        // The Windows installer's welcome page shows the puzzle, its finish page the solution.
+        files.push_back({"installer-welcome.bmp", EncodeBmp(DrawWizardPicture(false))});
+        files.push_back({"installer-finish.bmp", EncodeBmp(DrawWizardPicture(true))});
         // The browser game's home-screen icons.
         for (const int size : WEB_ICON_SIZES)
             files.push_back(
