@@ -364,6 +364,19 @@
     return runModal(seedDialog, focusField, () => (seedDialog.returnValue === "ok" ? seedField.value : ""));
   }
   $("seed-close").addEventListener("click", () => seedDialog.close(""));
+  // A one-line field takes a pasted text up to its first line break, as the desktop games'
+  // fields do; browsers differ (some join the lines, some turn the breaks into spaces). A NUL is
+  // kept, and makes the answer invalid.
+  seedField.addEventListener("paste", (e) => {
+    const text = e.clipboardData?.getData("text/plain");
+    if (typeof text !== "string") return;
+    e.preventDefault();
+    const line = text.split(/[\r\n]/, 1)[0];
+    if (!document.execCommand("insertText", false, line)) {
+      seedField.setRangeText(line, seedField.selectionStart, seedField.selectionEnd, "end");
+      seedField.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+  });
   // The prompt's label would move the focus; the dialog has no keyboard movement of its own.
   seedDialog.addEventListener("keydown", (e) => e.key === "Tab" && e.preventDefault());
 

@@ -106,11 +106,10 @@ class PuppeteerSession {
     return this.page.keyboard.type(text);
   }
 
-  // Chromium inserts the text as a paste does (Input.insertText). WebDriver BiDi has no such call,
-  // so in Firefox the text is put on the clipboard by the page, in the handler of a key the
-  // session presses (writing the clipboard needs the player's input), and Ctrl+V pastes it.
+  // A real paste, with its paste event: neither protocol can put text on the clipboard, so the
+  // page puts it there in the handler of a key the session presses (writing the clipboard needs
+  // the player's input), and Ctrl+V pastes it.
   async paste(text) {
-    if (this.engine.kind === "chromium") return this.page.keyboard.sendCharacter(text);
     await this.page.evaluate((t) => {
       window.__written = null;
       addEventListener("keydown", (e) => {
@@ -122,7 +121,9 @@ class PuppeteerSession {
     await this.page.keyboard.press("F9");
     const written = await this.waitFor(() => window.__written, 5000);
     if (written !== true) throw new Error(`the clipboard took no text: ${written}`);
-    await this.press("Control+KeyV");
+    await this.page.keyboard.down("Control");
+    await this.page.keyboard.press("KeyV", this.engine.kind === "chromium" ? { commands: ["Paste"] } : {});
+    await this.page.keyboard.up("Control");
   }
 
   // Another tab in front for a moment, then this one again.
@@ -146,8 +147,7 @@ class PuppeteerEngine {
     // Ctrl+C becomes the Copy command only where the protocol can ask for editing commands.
     this.copyCommand = kind === "chromium";
     this.lacks = kind === "chromium" ? {} : {
-      paste: "WebDriver BiDi has no call that inserts text as a paste (DevTools' Input.insertText); the page puts the text on the clipboard in a key's handler and Ctrl+V pastes it",
-      nul: "Firefox drops U+0000 from a pasted text before the page sees it, and WebDriver BiDi has no call that inserts text; the row is skipped",
+      nul: "Firefox drops U+0000 from a pasted text before the page sees it, and WebDriver BiDi has no call that inserts text past the clipboard; the row is skipped",
     };
   }
 

@@ -2,7 +2,7 @@
 // updating it to a new build, served from a plain static server on this machine.
 //
 // Run by tests/web/run, which names the site (WENDREL_SITE), the page it is made of and
-// render-board.
+// render-board. The start and click scenarios are the single page's (scenarios.mjs).
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
@@ -13,7 +13,8 @@ import { fileURLToPath } from "node:url";
 
 import { PNG } from "pngjs";
 import { engineOf } from "./drivers.mjs";
-import { Game, MARKER, START_SEED, browserKind, centre, check, launchBrowser, pagePath, titleFor } from "./harness.mjs";
+import { Game, browserKind, check, launchBrowser, pagePath } from "./harness.mjs";
+import { playClicks, playStart } from "./scenarios.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const siteDir = () => process.env.WENDREL_SITE || join(dirname(pagePath()), "site");
@@ -106,14 +107,15 @@ function checkFilesOf(seen, folder, what) {
   }
 }
 
+// The start and the click table, as the single page plays them, then a look at the policy and
+// the errors. The site's page may ask for its own files beside itself.
 async function checkPlays(game, what) {
-  const { document } = await game.title();
-  check(document === titleFor(START_SEED), `${what}: the title is ${JSON.stringify(document)}`);
-  await game.expect(`${what}: the first board`);
-  const clicks = [MARKER, centre(0, 0), [671, 503], centre(7, 5), centre(7, 5)];
-  await game.clicks(clicks);
-  await game.expect(`${what}: after clicks`, { clicks });
-  const violations = await game.page.evaluate(() => window.violations);
+  const own = ["", ...Object.keys(workerBuild(siteDir()).files), "service-worker.js"];
+  await playStart(game, { allowed: own });
+  await game.reload();
+  await game.started();
+  await playClicks(game);
+  const violations = await game.evaluate(() => window.violations);
   check(violations.length === 0, `${what}: the policy blocked ${violations.join(", ")}`);
   check(game.errors.length === 0, `${what}: the page reported errors: ${game.errors.join("; ")}`);
 }
