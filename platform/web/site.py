@@ -32,7 +32,7 @@ if ("serviceWorker" in navigator) {
 
 POLICY = re.compile(r'(<meta http-equiv="Content-Security-Policy"\s+content=")([^"]*)(")')
 # Scripts the browser runs: those with no type; the .wasm block has its own type and is data.
-SCRIPT = re.compile(r"<script>(.*?)</script>", re.DOTALL)
+SCRIPT = re.compile(r"<script(?![^>]*\btype=)[^>]*>(.*?)</script>", re.DOTALL)
 
 
 def fail(message):
@@ -97,10 +97,10 @@ def site_page(page, head_extra):
     found = POLICY.search(page)
     if not found:
         fail("the page has no Content-Security-Policy")
-    body_start = page.find("<body>")
-    if body_start < 0 or page.find("</head>") < 0:
+    body = re.search(r"<body[^>]*>", page)
+    if not body or page.find("</head>") < 0:
         fail("the page has no <head> and <body>")
-    body_start += len("<body>")
+    body_start = body.end()
     page = page[:body_start] + f"\n<script>\n{REGISTER_JS}</script>" + page[body_start:]
     scripts = SCRIPT.findall(page)
     if len(scripts) < 2:

@@ -154,7 +154,7 @@ describe("the installable site", () => {
     const page = readFileSync(join(dir, "index.html"), "utf8");
     const policy = Object.fromEntries(page.match(/http-equiv="Content-Security-Policy"\s+content="([^"]*)"/)[1]
       .split(";").map((d) => d.trim().split(/\s+/)).map(([name, ...words]) => [name, words]));
-    const scripts = [...page.matchAll(/<script>(.*?)<\/script>/gs)].map((m) => m[1]);
+    const scripts = [...page.matchAll(/<script(?![^>]*\btype=)[^>]*>(.*?)<\/script>/gs)].map((m) => m[1]);
     const { createHash } = await import("node:crypto");
     const hashes = scripts.map((s) => `'sha256-${createHash("sha256").update(s).digest("base64")}'`);
     check(JSON.stringify(policy["script-src"].filter((w) => w.startsWith("'sha256-"))) === JSON.stringify(hashes),
