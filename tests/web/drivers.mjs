@@ -245,6 +245,7 @@ class WebDriverSession {
   // pointerup, and the session's pointer is dead after it: those buttons go through the X server.
   async down(button = "left") {
     if (button !== "left" || this.pressed) {
+      this.note("right and middle buttons", this.engine.lacks.buttons);
       await this.calibrate();
       await this.xInput(["mousemove", ...this.screen(...this.last)]);
       await this.xInput(["mousedown", String(X_BUTTONS[button])]);
@@ -267,6 +268,7 @@ class WebDriverSession {
   async click(x, y, { button = "left", count = 1 } = {}) {
     await this.move(x, y);
     if (button !== "left") {
+      this.note("right and middle buttons", this.engine.lacks.buttons);
       await this.calibrate();
       await this.xInput(["mousemove", ...this.screen(x, y)]);
       await this.xInput(["click", "--repeat", String(count), String(X_BUTTONS[button])]);
@@ -279,6 +281,7 @@ class WebDriverSession {
 
   // The X server's wheel: one click of button 4 (up) or 5 (down) a notch.
   async wheel(x, y, deltaY) {
+    this.note("the wheel", this.engine.lacks.buttons);
     await this.move(x, y);
     await this.calibrate();
     await this.xInput(["mousemove", ...this.screen(x, y)]);
@@ -302,7 +305,8 @@ class WebDriverSession {
     }
   }
 
-  // Capitals are typed with Shift held, as a keyboard types them.
+  // Capitals are typed with Shift held, as a keyboard types them: WebKitWebDriver types a capital
+  // sent alone in lower case.
   async type(text) {
     const actions = this.actions();
     for (const c of text) {
@@ -315,6 +319,7 @@ class WebDriverSession {
   // A real paste: the text offered on the X clipboard, then Ctrl+V; the paste event comes once
   // the browser has fetched the text from the clipboard's owner.
   async paste(text) {
+    this.note("pastes", this.engine.lacks.paste);
     const clip = spawn("xclip", ["-selection", "clipboard", "-i"], { env: { ...process.env, DISPLAY: this.engine.display }, stdio: ["pipe", "ignore", "ignore"] });
     try {
       await new Promise((resolve, reject) => {
@@ -368,8 +373,13 @@ class WebDriverSession {
     execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: this.engine.display } });
   }
 
-  async close() {
-    this.engine.busy = false;
+  async close() {}
+
+  // Says once per run which input a row is played with instead of the driver's own.
+  note(what, reason) {
+    if (this.engine.noted.has(what)) return;
+    this.engine.noted.add(what);
+    console.log(`# webkit: ${what}: ${reason}`);
   }
 }
 
@@ -387,8 +397,10 @@ class WebDriverEngine {
       narrow: "MiniBrowser's window is at least 447 px wide; the narrow screen is 447 px",
       tap: "WebKitWebDriver sends touch actions as mouse events; the tap is sent as the left press and release it becomes",
       nul: "the X clipboard gives WebKitGTK a pasted text only up to its first U+0000, and no WebDriver key types U+0000; the row is skipped",
-      buttons: "a right or middle button sent through WebDriver comes back up as the left one, with no pointerup, and stops the session's pointer; those presses go through the X server (xdotool)",
+      buttons: "a right or middle button sent through WebDriver comes back up as the left one, with no pointerup, and stops the session's pointer; those presses, and the wheel, go through the X server (xdotool)",
+      paste: "W3C WebDriver has no call that puts text on the clipboard; the X clipboard (xclip) holds it and Ctrl+V pastes it",
     };
+    this.noted = new Set();
   }
 
   // One window, reused: the page is opened afresh in it for every session.

@@ -149,7 +149,6 @@ describe(`the game in ${browserKind()}`, () => {
         lacking(`answer ${what(answer)}`, engine.lacks.nul);
         continue;
       }
-      if (how === "paste" && engine.lacks.paste) lacking(`answer ${what(answer)}`, engine.lacks.paste);
       await game.reload();
       await game.started();
       await game.choose("Game", "Seed...");
