@@ -7,10 +7,10 @@
 #include "game/seed_text.h"
 #include "toolkit/toolkit.h"
 
-const char* const ABOUT_TEXT =
-    "Wendrel.09\n"
-    "Turn the pipes until every square joins the source.\n"
-    "Built on libpng and zlib, with Qt 6 or the Windows API.";
+// The version is the project's (CMakeLists.txt); the platform is the back-end's.
+const std::string ABOUT_TEXT = std::string("Wendrel.09 ") + WENDREL_VERSION + "\n" +
+                               "Turn the pipes until every square joins the source.\n" +
+                               "Built on libpng and zlib, with " + PLATFORM_NAME + ".";
 
 bool puzzleSolved = false;
 bool quitRequested = false;

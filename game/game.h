@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "toolkit/image.h"
 #include "toolkit/toolkit_look.h"
@@ -19,7 +20,8 @@ inline constexpr int MENU_QUIT = 0;
 inline constexpr int MENU_SEED = 1;
 inline constexpr int MENU_ABOUT = 2;
 
-extern const char* const ABOUT_TEXT;
+// The About box's three lines: the game and its version, what it is, what it is built on.
+extern const std::string ABOUT_TEXT;
 
 // Game-wide flags.
 extern bool puzzleSolved;   // a win was announced; the next canvas click starts the next puzzle

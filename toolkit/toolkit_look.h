@@ -1,5 +1,5 @@
 // What every back-end shows the same way: the menu bar's height, the seed dialog's layout and
-// the application icon.
+// the application icon; and what each says of itself in the About box.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,10 @@ inline constexpr int INPUT_DIALOG_HEIGHT = 130;
 inline constexpr LayoutRect INPUT_DIALOG_PROMPT{10, 10, 280, 22};
 inline constexpr LayoutRect INPUT_DIALOG_FIELD{10, 32, 275, 21};
 inline constexpr LayoutRect INPUT_DIALOG_OK{110, 67, 80, 25};
+
+// What this build of the game runs on, as the About box names it ("Qt 6", "the Windows API",
+// "WebAssembly in the browser"); each back-end defines it.
+extern const char PLATFORM_NAME[];
 
 // The application icon as PNG bytes, built into every program. A back-end whose platform keeps
 // a program's icon elsewhere uses that copy of the same art instead (on Windows: icon resource 1,

@@ -35,6 +35,8 @@
 
 #include "toolkit/toolkit.h"
 
+extern const char PLATFORM_NAME[] = "Qt 6";
+
 namespace {
 
 // Everything the window system reports and the game has not taken yet, oldest first.

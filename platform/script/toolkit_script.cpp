@@ -1,6 +1,9 @@
 // The headless back-end: plays a script of events and records what the game shows.
 #include "platform/script/toolkit_script.h"
 
+// The tests and tools that play the game without a window.
+extern const char PLATFORM_NAME[] = "a script in place of a window";
+
 ToolkitScript Script;
 
 void ResetScript() {

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 # Puts the browser game together as one self-contained page: shell, style and program.
-"""usage: assemble.py --program wendrel09.js --boundary page_boundary.js --shell platform/web/ --output wendrel09.html
+"""usage: assemble.py --program wendrel09.js --boundary page_boundary.js --shell platform/web/
+                   --icon16 assets/icon-16.png --output wendrel09.html
 
 The shell is this folder's wendrel09.html, page.css and page.js; the boundary script is what
 boundary.py made of boundary.json for the page. The program's .wasm file lies beside its .js
-file; it goes into the page as base64 text, which page.js compiles. Nothing in the page refers
-to another file."""
+file; it goes into the page as base64 text, which page.js compiles. The 16-pixel icon is in the
+page from the first paint, before the program hands over its own copy. Nothing in the page
+refers to another file, and the Content-Security-Policy lets only the page's own scripts run:
+their SHA-256 hashes replace @SCRIPT_HASHES@."""
 import argparse
 import base64
+import hashlib
+import re
 import sys
 from pathlib import Path
 
@@ -24,6 +29,7 @@ def main():
     parser.add_argument("--program", required=True, type=Path)
     parser.add_argument("--boundary", required=True, type=Path)
     parser.add_argument("--shell", required=True, type=Path)
+    parser.add_argument("--icon16", required=True, type=Path)
     parser.add_argument("--output", required=True, type=Path)
     args = parser.parse_args()
 
@@ -33,6 +39,7 @@ def main():
         "@PAGE_JS@": script_text((args.shell / "page.js").read_text(), "page.js"),
         "@PROGRAM_JS@": script_text(args.program.read_text(), args.program.name),
         "@PROGRAM_WASM@": base64.b64encode(args.program.with_suffix(".wasm").read_bytes()).decode(),
+        "@ICON16_DATA@": "data:image/png;base64," + base64.b64encode(args.icon16.read_bytes()).decode(),
     }
     page = (args.shell / "wendrel09.html").read_text()
     # One pass over the template, so that no filled-in part is searched for placeholders.
@@ -46,7 +53,21 @@ def main():
         at, key = min(found)
         pieces += [rest[:at], parts[key]]
         rest = rest[at + len(key):]
-    args.output.write_text("".join(pieces))
+    args.output.write_text(with_script_hashes("".join(pieces)))
+
+
+def with_script_hashes(page):
+    """The page with the hashes of its scripts in its policy. A script's hash covers its text
+    exactly as it stands between the tags; data blocks (a type other than JavaScript) never run."""
+    hashes = []
+    for attributes, text in re.findall(r"<script([^>]*)>(.*?)</script>", page, re.DOTALL):
+        if "type=" in attributes:
+            continue
+        digest = base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
+        hashes.append(f"'sha256-{digest}'")
+    if page.count("@SCRIPT_HASHES@") != 1 or not hashes:
+        sys.exit("assemble.py: the shell needs one @SCRIPT_HASHES@ in its policy and at least one script")
+    return page.replace("@SCRIPT_HASHES@", " ".join(hashes))
 
 
 if __name__ == "__main__":

@@ -17,9 +17,13 @@
   const menubar = $("menubar");
   const canvas = $("canvas");
   const context = canvas.getContext("2d", { alpha: false });
+  // An opaque canvas starts black; the game's canvas is white until its first board.
+  context.fillStyle = "#ffffff";
+  context.fillRect(0, 0, canvas.width, canvas.height);
   const messageBox = $("message-box");
   const seedDialog = $("seed-dialog");
   const seedField = $("seed-field");
+  const coarsePointer = matchMedia("(pointer: coarse)");
 
   // The shell's own title, shown until the game names its window.
   const pageTitle = document.title;
@@ -34,6 +38,7 @@
     waiting: false, // the game is waiting for the next event
     busy: 0, // milliseconds the game spent handling events
     runs: 0,
+    memory: 0, // bytes of memory the running program has, once started
   };
   window.wendrel = status;
 
@@ -238,24 +243,49 @@
     menu.append(line);
   }
 
-  // A press anywhere outside the open menu closes it, and does nothing else.
+  // What a pointer event does to the left button (or a finger or pen's contact): "press",
+  // "release" or nothing. A mouse button pressed or released while another one is held comes as
+  // a pointermove whose button names the one that changed.
+  function leftChange(e) {
+    if (e.button !== 0) return null;
+    if (e.type === "pointerdown") return "press";
+    if (e.type === "pointerup") return "release";
+    if (e.type === "pointermove") return e.buttons & 1 ? "press" : "release";
+    return null;
+  }
+
+  // A press anywhere outside the open menu closes it, and does nothing else: the click that
+  // follows it is not handed on either, so the close box or a button under it stays unpressed.
+  let swallowClick = false;
+  function pressOutsideMenu(e) {
+    if (e.type === "pointerdown") swallowClick = false;
+    if (openIndex < 0 || menubar.contains(e.target)) return;
+    if (e.type !== "pointerdown" && leftChange(e) !== "press") return;
+    closeMenu(false);
+    swallowClick = true;
+    e.preventDefault();
+    e.stopPropagation();
+  }
+  document.addEventListener("pointerdown", pressOutsideMenu, true);
+  document.addEventListener("pointermove", pressOutsideMenu, true);
   document.addEventListener(
-    "pointerdown",
+    "click",
     (e) => {
-      if (openIndex >= 0 && !menubar.contains(e.target)) {
-        closeMenu(false);
-        e.preventDefault();
-        e.stopPropagation();
-        pressed = null;
-      }
+      if (!swallowClick) return;
+      swallowClick = false;
+      e.preventDefault();
+      e.stopPropagation();
     },
     true,
   );
+  document.addEventListener("keydown", () => (swallowClick = false), true);
 
   // ---------------------------------------------------------------------------------------
-  // The canvas: a left press released inside it is one click, at the release position.
+  // The canvas: a left press released inside it is one click, at the release position. Each
+  // pointer (each finger on a touch screen) has its own press, ended only by its own release or
+  // cancel; what other buttons of the mouse do meanwhile does not matter, as on the desktop.
 
-  let pressed = null; // the pointer that pressed the left button on the canvas
+  const presses = new Set(); // the pointers whose left button is down after a press on the canvas
 
   // The canvas pixel under a pointer, whatever the panel's scale; null when outside.
   function canvasPoint(e) {
@@ -266,20 +296,22 @@
     return { x, y };
   }
 
-  canvas.addEventListener("pointerdown", (e) => {
-    if (e.button !== 0 || !e.isPrimary) return; // right and middle buttons do nothing
-    pressed = e.pointerId;
-    canvas.setPointerCapture(e.pointerId);
-    e.preventDefault();
-  });
-  canvas.addEventListener("pointerup", (e) => {
-    if (e.button !== 0 || pressed !== e.pointerId) return;
-    pressed = null;
-    const point = canvasPoint(e);
-    if (point) report({ kind: EVENT_CLICK, menuId: 0, x: point.x, y: point.y });
-  });
-  canvas.addEventListener("pointercancel", () => (pressed = null));
-  canvas.addEventListener("lostpointercapture", () => (pressed = null));
+  function canvasPointer(e) {
+    const change = leftChange(e); // right and middle buttons do nothing
+    if (change === "press" && !presses.has(e.pointerId)) {
+      presses.add(e.pointerId);
+      canvas.setPointerCapture(e.pointerId);
+      e.preventDefault();
+    } else if (change === "release" && presses.delete(e.pointerId)) {
+      const point = canvasPoint(e);
+      if (point) report({ kind: EVENT_CLICK, menuId: 0, x: point.x, y: point.y });
+    }
+  }
+  for (const type of ["pointerdown", "pointermove", "pointerup"]) canvas.addEventListener(type, canvasPointer);
+  // The capture ends with the last button's release, and when the browser takes the pointer
+  // away (a cancelled touch): either way only that pointer's press ends.
+  canvas.addEventListener("pointercancel", (e) => presses.delete(e.pointerId));
+  canvas.addEventListener("lostpointercapture", (e) => presses.delete(e.pointerId));
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("mousedown", (e) => e.button === 1 && e.preventDefault()); // no autoscroll
 
@@ -295,11 +327,12 @@
 
   function runModal(dialog, focus, answer) {
     closeMenu(false);
-    pressed = null;
+    presses.clear();
     return new Promise((resolve) => {
       dialog.addEventListener(
         "close",
         () => {
+          if (status.state !== "running") return; // closed by a failure: nothing is answered
           leaveFocus();
           resolve(answer());
         },
@@ -307,15 +340,16 @@
       );
       dialog.returnValue = "";
       dialog.showModal();
+      fitBox(dialog);
       focus();
       settleIdle();
     });
   }
 
   // Ctrl+C in a message box copies its caption and text, laid out as the desktop game's boxes
-  // copy theirs, so that what the game said can be pasted elsewhere. With nothing selected,
-  // Firefox sends the copy to the body rather than to the focused OK button, so the whole page
-  // listens; while the box is open nothing else on the page can be copied.
+  // copy theirs, so that what the game said can be pasted elsewhere.
+  // With nothing selected, Firefox sends the copy to the body rather than to the focused OK
+  // button, so the whole page listens; while the box is open nothing else can be copied.
   document.addEventListener("copy", (e) => {
     if (!messageBox.open) return;
     if (String(window.getSelection() || "")) return; // a selection the player made is copied as it is
@@ -352,8 +386,8 @@
     seedDialog.style.width = `${layout.width}px`;
     seedDialog.style.height = `${layout.height}px`;
     place($("seed-prompt"), layout.prompt);
-    place(seedField, layout.field);
-    place($("seed-ok"), layout.ok);
+    place(seedField, touchTarget(layout.field));
+    place($("seed-ok"), touchTarget(layout.ok));
     $("seed-caption").textContent = title;
     $("seed-prompt").textContent = prompt;
     seedField.value = text;
@@ -377,22 +411,85 @@
       seedField.dispatchEvent(new Event("input", { bubbles: true }));
     }
   });
+
+  // On a touch screen the field and OK grow to 24 CSS pixels high about their middles.
+  function touchTarget(rect) {
+    if (!coarsePointer.matches || rect.height >= 24) return rect;
+    return { ...rect, y: rect.y - (24 - rect.height) / 2, height: 24 };
+  }
   // The prompt's label would move the focus; the dialog has no keyboard movement of its own.
   seedDialog.addEventListener("keydown", (e) => e.key === "Tab" && e.preventDefault());
 
   // ---------------------------------------------------------------------------------------
-  // Scaling: on a screen narrower than the window, the whole window shrinks to fit.
+  // Fitting the screen: the caption and menus keep their size, and the board shrinks until the
+  // whole window fits the screen's width and height, in either orientation.
+
+  const BOARD_WIDTH = canvas.width;
+  const BOARD_HEIGHT = canvas.height;
+
+  // The board's scale: at most one CSS pixel a game pixel. Where a whole number of device pixels
+  // a game pixel is at most a tenth smaller than what fits, the board takes that, and its pixels
+  // stay exact squares; at other ratios it is resampled smoothly (see page.css).
+  function boardScale(roomWidth, roomHeight) {
+    const ratio = window.devicePixelRatio || 1;
+    const fits = Math.min(1, roomWidth / BOARD_WIDTH, roomHeight / BOARD_HEIGHT);
+    const whole = Math.floor(fits * ratio + 1e-6);
+    const scale = whole >= 1 && whole / (fits * ratio) >= 0.9 ? whole / ratio : fits;
+    const device = scale * ratio;
+    return { scale, exact: Math.abs(device - Math.round(device)) < 1e-6 };
+  }
 
   function fit() {
-    const width = windowPanel.offsetWidth;
-    const height = windowPanel.offsetHeight;
-    const room = document.documentElement.clientWidth - 16;
-    const scale = Math.min(1, room / width);
-    windowPanel.style.transform = scale < 1 ? `scale(${scale})` : "";
-    frame.style.width = `${width * scale}px`;
-    frame.style.height = `${height * scale}px`;
+    const root = document.documentElement;
+    const screenWidth = root.clientWidth;
+    const screenHeight = root.clientHeight;
+    const chromeWidth = windowPanel.offsetWidth - windowPanel.clientWidth;
+    const chromeHeight = windowPanel.offsetHeight - canvas.offsetHeight;
+    const spacious = screenWidth >= BOARD_WIDTH + chromeWidth + 48 && screenHeight >= BOARD_HEIGHT + chromeHeight + 48;
+    const gap = spacious ? 24 : 2;
+    const { scale, exact } = boardScale(screenWidth - 2 * gap - chromeWidth, screenHeight - 2 * gap - chromeHeight);
+    const width = BOARD_WIDTH * scale;
+    const height = BOARD_HEIGHT * scale;
+    for (const element of [canvas, canvas.parentElement]) {
+      element.style.width = `${width}px`;
+      element.style.height = `${height}px`;
+    }
+    canvas.classList.toggle("smooth", !exact);
+    windowPanel.style.width = `${width}px`;
+    const outerWidth = windowPanel.offsetWidth;
+    const outerHeight = windowPanel.offsetHeight;
+    frame.style.width = `${outerWidth}px`;
+    frame.style.height = `${outerHeight}px`;
+    // Centred across, and the board's corner on a whole device pixel.
+    const ratio = window.devicePixelRatio || 1;
+    const left = Math.max(0, (screenWidth - outerWidth) / 2);
+    frame.style.margin = `${gap}px 0 ${gap}px ${left}px`;
+    const box = canvas.getBoundingClientRect();
+    const nudge = (at) => (Math.round(at * ratio) - at * ratio) / ratio;
+    frame.style.margin = `${gap + nudge(box.top + window.scrollY)}px 0 ${gap}px ${left + nudge(box.left + window.scrollX)}px`;
+    for (const dialog of [messageBox, seedDialog]) if (dialog.open) fitBox(dialog);
   }
+
+  // A box keeps the desktop game's layout, scaled down as a whole where the screen is smaller.
+  // Scaled, it is placed by its corner: a box wider than the screen would not be centred.
+  function fitBox(dialog) {
+    Object.assign(dialog.style, { transform: "", transformOrigin: "", margin: "", left: "", top: "" });
+    const root = document.documentElement;
+    const [width, height] = [dialog.offsetWidth, dialog.offsetHeight];
+    const scale = Math.min(1, (root.clientWidth - 16) / width, (root.clientHeight - 16) / height);
+    if (scale >= 1) return;
+    Object.assign(dialog.style, {
+      transform: `scale(${scale})`,
+      transformOrigin: "0 0",
+      margin: "0",
+      left: `${(root.clientWidth - width * scale) / 2}px`,
+      top: `${(root.clientHeight - height * scale) / 2}px`,
+    });
+  }
+
   window.addEventListener("resize", fit);
+  window.addEventListener("orientationchange", fit);
+  coarsePointer.addEventListener("change", fit);
 
   // ---------------------------------------------------------------------------------------
   // What the game calls (see toolkit_web.cpp), under the names boundary.json gives them.
@@ -422,9 +519,10 @@
       context.fillStyle = "#ffffff";
       context.fillRect(0, 0, width, height);
     },
+    // The desktop game's bar height; on a touch screen page.css makes the bar higher.
     createMenuBar(height) {
-      menubar.style.height = `${height}px`;
-      menubar.style.setProperty("--bar-height", `${height}px`);
+      document.documentElement.style.setProperty("--game-bar-height", `${height}px`);
+      fit();
       return true;
     },
     addMenuTitle,
@@ -467,7 +565,7 @@
       closeMenu(false);
       menubar.replaceChildren();
       titles = [];
-      $("ended").hidden = false;
+      showPanel($("ended"));
       $("play-again").focus();
       settleIdle();
     },
@@ -483,12 +581,38 @@
   // ---------------------------------------------------------------------------------------
   // Starting the program: compiled once, a fresh instance for every run.
 
-  function fail(text) {
+  // The ended or failed panel covers the whole window; nothing behind it can be reached.
+  const covered = [windowPanel.querySelector(".caption"), menubar, canvas];
+  function showPanel(panel) {
+    for (const element of covered) element.inert = true;
+    panel.hidden = false;
+  }
+
+  // Where the program stopped, the page ends it as the game ends: no box, menu or queued event
+  // is left, and Reload (where reloading can help) starts the page afresh.
+  function fail(text, reloadHelps) {
     status.state = "failed";
+    status.waiting = false;
+    taker = null;
+    queue = [];
+    presses.clear();
+    for (const dialog of [messageBox, seedDialog]) if (dialog.open) dialog.close();
+    closeMenu(false);
+    menubar.replaceChildren();
+    titles = [];
+    $("ended").hidden = true;
     $("failure-text").textContent = text;
-    $("failure").hidden = false;
+    $("reload").hidden = !reloadHelps;
+    showPanel($("failure"));
+    if (reloadHelps) $("reload").focus();
     settleIdle();
   }
+  $("reload").addEventListener("click", () => location.reload());
+  // An error that escapes the running program (or the page's own handling of it) would leave a
+  // game that no longer answers: it ends the run as a failure instead.
+  const internalError = "The game stopped because of an internal error. Reload the page to play again.";
+  window.addEventListener("error", () => status.state === "running" && fail(internalError, true));
+  window.addEventListener("unhandledrejection", () => status.state === "running" && fail(internalError, true));
 
   function decodeBase64(text) {
     const binary = atob(text.trim());
@@ -505,18 +629,23 @@
     status.runs += 1;
     page.setWindowTitle(pageTitle);
     $("ended").hidden = true;
+    for (const element of covered) element.inert = false;
     createWendrel({
       page,
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(compiled, imports).then(
-          (instance) => done(instance, compiled),
-          () => fail("The game could not be started: this browser refused to run its WebAssembly code."),
+          (instance) => {
+            const memory = Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory);
+            Object.defineProperty(status, "memory", { get: () => memory?.buffer.byteLength ?? 0, configurable: true });
+            done(instance, compiled);
+          },
+          () => fail("The game could not be started: this browser refused to run its WebAssembly code.", true),
         );
         return {};
       },
       print: () => {},
       printErr: () => {},
-      onAbort: () => fail("The game stopped because of an internal error. Reload the page to play again."),
+      onAbort: () => fail(internalError, true),
     }).catch(() => {});
   }
 

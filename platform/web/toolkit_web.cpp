@@ -16,6 +16,8 @@
 #include "page_boundary.h"
 #include "toolkit/toolkit.h"
 
+extern const char PLATFORM_NAME[] = "WebAssembly in the browser";
+
 namespace {
 
 // The off-screen canvas image the game draws into, and the RGBA copy the page paints from.
@@ -66,13 +68,15 @@ PAGE_ASYNC_JS(void, WebShowMessageBox, (const char* title, const char* text, boo
     await Module.page.PAGE_SHOW_MESSAGE_BOX(UTF8ToString(title), UTF8ToString(text), withAppIcon);
 });
 // Returns the answer as a malloc'ed UTF-8 string the caller frees; a NUL the player pasted shows
-// as U+FFFD, so it makes the answer invalid instead of ending it.
+// as U+FFFD, so it makes the answer invalid instead of ending it. An answer too long for the
+// memory the program may grow to is refused the same way, and the dialog asks again.
 PAGE_ASYNC_JS(char*, WebShowInputDialog,
               (const char* title, const char* prompt, const char* text, const PageDialogLayout* layout), {
     const answer = await Module.page.PAGE_SHOW_INPUT_DIALOG(
         UTF8ToString(title), UTF8ToString(prompt), UTF8ToString(text),
         PAGE_BOUNDARY.readDialogLayout(HEAP32, layout >> 2));
-    return allocateUTF8(answer.split(String.fromCharCode(0)).join(String.fromCharCode(0xfffd)));
+    const refused = String.fromCharCode(0xfffd);
+    return allocateUTF8(answer.split(String.fromCharCode(0)).join(refused)) || allocateUTF8(refused);
 });
 // The page shows that the game has ended, and the program waits for ever: nothing refers to
 // this instance any more, so the browser frees it, and "Play again" starts a new one.

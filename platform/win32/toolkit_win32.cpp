@@ -22,6 +22,8 @@
 
 #include "toolkit/toolkit.h"
 
+extern const char PLATFORM_NAME[] = "the Windows API";
+
 namespace {
 
 constexpr wchar_t MAIN_CLASS[] = L"Wendrel09Main";

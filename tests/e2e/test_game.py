@@ -5,6 +5,7 @@ pictures. One scenario against any game command line:
     pytest-3 tests/e2e -k start --game /usr/games/wendrel09"""
 
 import random
+import re
 import time
 from pathlib import Path
 
@@ -16,6 +17,12 @@ from xdisplay import DisplayError, VirtualDisplay, read_png, wait_until
 BUTTONS = {"left": 1, "middle": 2, "right": 3}
 WHEEL_BUTTONS = {-1: 4, 1: 5}  # X's buttons for a notch up and a notch down
 KEY_NAMES = SCENARIOS["key_names"]["desktop"]
+
+
+def project_version():
+    """The release's version, as the top-level CMakeLists.txt gives it."""
+    text = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+    return re.search(r"^project\(wendrel09 VERSION ([0-9.]+)", text, re.MULTILINE).group(1)
 
 
 def test_start(session):
@@ -289,7 +296,14 @@ def test_about(session):
     if text is None or not text.strip():
         session.note("the About box offers no copy of its text; text not compared")
     else:
-        for line in session.renderer.about_text().split("|"):
+        # The game's name and version and what it is are the same in every build; the last line
+        # names what this build runs on.
+        under_wine = any("wine" in Path(part).name for part in session.command)
+        platform = "the Windows API" if under_wine else "Qt 6"
+        lines = session.renderer.about_text().split("|")
+        assert len(lines) == 3, f"render-board's About box has {len(lines)} lines: {lines!r}"
+        assert lines[0] == f"Wendrel.09 {project_version()}", f"the About box names {lines[0]!r}"
+        for line in lines[:2] + [f"Built on libpng and zlib, with {platform}."]:
             assert line in text, f"the About box lacks the line {line!r}: {text!r}"
     game.keys("Return")
     game.wait_gone(box)

@@ -175,6 +175,10 @@ TEST(About, ShowsTheCreditsWithTheIcon) {
     int lines = 1;
     for (char c : std::string(ABOUT_TEXT)) lines += c == '\n';
     EXPECT_EQ(lines, 3);
+    // The first line names the release, the last what this build runs on.
+    EXPECT_EQ(ABOUT_TEXT.substr(0, ABOUT_TEXT.find('\n')), "Wendrel.09 " WENDREL_VERSION);
+    const std::string last = ABOUT_TEXT.substr(ABOUT_TEXT.rfind('\n') + 1);
+    EXPECT_EQ(last, "Built on libpng and zlib, with " + std::string(PLATFORM_NAME) + ".");
 }
 
 TEST(FormatSeedHex, WritesTheLow32BitsInCapitalsWithoutLeadingZeros) {

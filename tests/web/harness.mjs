@@ -83,9 +83,13 @@ export function solution(seed = null) {
   return stdout.split(/\s+/).filter(Boolean).map((pair) => pair.split(",").map(Number));
 }
 
+// The page's About box: render-board's game name, version and description, and the last line
+// naming what the browser build runs on.
+export const WEB_PLATFORM_LINE = "Built on libpng and zlib, with WebAssembly in the browser.";
 export function aboutLines() {
   const line = runRenderBoard(["--about"]).split("\n").find((l) => l.startsWith("box About: "));
-  return line.slice("box About: ".length).split("|");
+  const lines = line.slice("box About: ".length).split("|");
+  return [...lines.slice(0, -1), WEB_PLATFORM_LINE];
 }
 
 // A PNG's pixels as { width, height, rgb } with three bytes a pixel.
@@ -229,7 +233,22 @@ export class Game {
     // Unscaled, the pixel's own corner: some browsers round a fractional position to the nearest
     // whole pixel. Scaled, the middle of the screen area that shows the pixel.
     if (box.width === CANVAS_WIDTH && box.height === CANVAS_HEIGHT) return [box.x + x, box.y + y];
-    return [box.x + ((x + 0.5) * box.width) / CANVAS_WIDTH, box.y + ((y + 0.5) * box.height) / CANVAS_HEIGHT];
+    return [
+      this.within(box.x + (x * box.width) / CANVAS_WIDTH, box.width / CANVAS_WIDTH),
+      this.within(box.y + (y * box.height) / CANVAS_HEIGHT, box.height / CANVAS_HEIGHT),
+    ];
+  }
+
+  // A page position on the screen area [start, start + size) that shows one canvas pixel: its
+  // middle, or where the driver sends whole pixels only (WebDriver BiDi and W3C WebDriver), the
+  // whole pixel nearest the middle inside it, or when there is none (a scale below 1) the one
+  // just before the middle, which shows a neighbour on the same square for the pixels clicked.
+  within(start, size) {
+    const middle = start + size / 2;
+    if (this.engine?.kind === "chromium") return middle;
+    const first = Math.ceil(start + 1e-6), last = Math.ceil(start + size - 1e-6) - 1;
+    if (first <= last) return Math.min(Math.max(Math.round(middle), first), last);
+    return Math.floor(middle);
   }
 
   async click(x, y, options = {}) {
@@ -325,7 +344,7 @@ export class Game {
   }
 
   // Answers the seed dialog: replaces the default text (null: keeps it) and presses Enter. The
-  // text is typed key by key, or inserted at once as a paste puts it in.
+  // text is typed key by key, or pasted from the clipboard with Ctrl+V, as the player does.
   async answerSeed(text, { how = "type" } = {}) {
     await this.waitBox("seed-dialog");
     if (text !== null) {
@@ -339,4 +358,98 @@ export class Game {
 
 export function check(condition, message) {
   if (!condition) throw new Error(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touch, layout and accessibility, for the phone and tablet scenarios
+
+// Fingers on the canvas: steps of ["down", finger, x, y], ["move", finger, x, y], ["up", finger]
+// and ["cancel"], positions in canvas pixels. Chromium gets DevTools touch events, each listing
+// every finger still down (as a touch screen reports them); Firefox gets one WebDriver touch
+// source a finger.
+export async function fingers(game, steps) {
+  if (browserKind() === "firefox") {
+    const handles = new Map();
+    for (const [kind, finger, x, y] of steps) {
+      if (kind === "down") handles.set(finger, await game.page.touchscreen.touchStart(...(await game.point(x, y))));
+      else if (kind === "move") await handles.get(finger).move(...(await game.point(x, y)));
+      else if (kind === "up") await handles.get(finger).end();
+      else throw new Error("Firefox's WebDriver touch has no cancel");
+    }
+    return;
+  }
+  game.cdp ??= await game.page.createCDPSession();
+  const down = new Map();
+  const points = () => [...down.values()];
+  for (const [kind, finger, x, y] of steps) {
+    if (kind === "cancel") {
+      await game.cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
+      down.clear();
+      continue;
+    }
+    if (kind === "up") {
+      down.delete(finger);
+      await game.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: points() });
+      continue;
+    }
+    const [px, py] = await game.point(x, y);
+    down.set(finger, { x: px, y: py, id: finger, radiusX: 1, radiusY: 1, force: 1 });
+    await game.cdp.send("Input.dispatchTouchEvent", { type: kind === "down" ? "touchStart" : "touchMove", touchPoints: points() });
+  }
+}
+
+// A tap at a page position, as one finger.
+export async function tapAt(game, x, y) {
+  if (browserKind() === "firefox") return game.page.touchscreen.tap(x, y);
+  game.cdp ??= await game.page.createCDPSession();
+  await game.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
+  await game.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+// The page rectangles of everything a player sees or touches, with the screen's size.
+export function layoutOf(game) {
+  return game.page.evaluate(() => {
+    const rect = (element) => {
+      const r = element.getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height, right: r.right, bottom: r.bottom };
+    };
+    const shown = (element) => element.checkVisibility() && element.getBoundingClientRect().width > 0;
+    const controls = [...document.querySelectorAll("button, input, [role='menuitem']")].filter(shown).map((element) => ({
+      name: element.id || element.textContent.trim() || element.getAttribute("aria-label"),
+      fontSize: parseFloat(getComputedStyle(element).fontSize),
+      ...rect(element),
+    }));
+    const canvas = document.getElementById("canvas");
+    const dialog = document.querySelector("dialog[open]");
+    const menu = document.querySelector('#menubar [role="menu"]:not([hidden])');
+    return {
+      screen: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight },
+      scroll: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
+      ratio: window.devicePixelRatio,
+      coarse: matchMedia("(pointer: coarse)").matches,
+      window: rect(document.getElementById("window")),
+      canvas: { ...rect(canvas), rendering: getComputedStyle(canvas).imageRendering },
+      box: dialog && rect(dialog),
+      menu: menu && rect(menu),
+      controls,
+    };
+  });
+}
+
+// The WCAG 2.2 A and AA violations axe-core finds on the page as it is now.
+const axeSource = readFileSync(new URL("../../node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
+export async function accessibilityViolations(game) {
+  if (!(await game.page.evaluate(() => typeof window.axe === "object"))) await game.page.evaluate(axeSource);
+  return game.page.evaluate(async () => {
+    const tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"];
+    const result = await window.axe.run(document, { runOnly: { type: "tag", values: tags }, resultTypes: ["violations"] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+}
+
+// Pastes text over the seed field's whole text, as the player does: the text goes on the
+// clipboard, then Ctrl+V (drivers.mjs says how each engine fills the clipboard).
+export async function pasteIntoSeedField(game, text) {
+  await game.evaluate(() => document.getElementById("seed-field").select());
+  await game.paste(text);
 }

@@ -1,0 +1,568 @@
+// The browser game on phones, tablets and keyboards: fit, touch, chorded buttons, long pastes.
+//
+// Run by tests/web/run after game.test.mjs. Every screen is measured against its viewport and
+// checked with axe-core; taps, two thumbs and chorded mouse buttons go through the browser's own
+// input, and the canvas is compared with render-board's picture afterwards.
+import { readFileSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+
+import {
+  CANVAS_HEIGHT, CANVAS_WIDTH, Game, MARKER, START_SEED, WEB_PLATFORM_LINE, accessibilityViolations, browserKind,
+  centre, check, fingers, launchBrowser, layoutOf, pagePath, pasteIntoSeedField, solution, tapAt, titleFor,
+} from "./harness.mjs";
+
+const firefox = browserKind() === "firefox";
+const everywhere = {};
+// What Firefox's WebDriver BiDi, as puppeteer-core drives it, cannot do.
+const needsTouchEmulation = { skip: firefox && "Firefox under WebDriver BiDi cannot emulate a touch screen (no coarse pointer, no touch viewport)" };
+const needsDevTools = { skip: firefox && "needs Chromium's DevTools protocol (forced colours, paused start-up, page injection before load)" };
+const needsTouchCancel = { skip: firefox && "WebDriver BiDi touch actions have no touch cancel" };
+
+// The screens the page must fit: phones and tablets with touch, desktops with a mouse, and a
+// desktop browser zoomed to 200 % (half the CSS pixels, twice the device pixels each).
+const SCREENS = [
+  { name: "phone 320 × 568", width: 320, height: 568, deviceScaleFactor: 3, touch: true },
+  { name: "phone 390 × 844", width: 390, height: 844, deviceScaleFactor: 3, touch: true },
+  { name: "phone 844 × 390", width: 844, height: 390, deviceScaleFactor: 3, touch: true },
+  { name: "tablet 768 × 1024", width: 768, height: 1024, deviceScaleFactor: 2, touch: true },
+  { name: "tablet 1024 × 768", width: 1024, height: 768, deviceScaleFactor: 2, touch: true },
+  { name: "desktop 1280 × 800", width: 1280, height: 800, deviceScaleFactor: 1 },
+  { name: "desktop 1280 × 800 at 200 %", width: 640, height: 400, deviceScaleFactor: 2 },
+];
+const viewportOf = ({ width, height, deviceScaleFactor, touch }) =>
+  ({ width, height, deviceScaleFactor, hasTouch: !!touch, isMobile: !!touch });
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+async function startGame(options) {
+  const game = await Game.open(browser, options);
+  await game.started();
+  return game;
+}
+
+async function finish(game) {
+  check(game.errors.length === 0, `the page reported errors: ${game.errors.join("; ")}`);
+  await game.close();
+}
+
+const inside = (r, screen, slack = 0.5) =>
+  r.x >= -slack && r.y >= -slack && r.right <= screen.width + slack && r.bottom <= screen.height + slack;
+const show = (r) => `${r.width.toFixed(1)} × ${r.height.toFixed(1)} at (${r.x.toFixed(1)}, ${r.y.toFixed(1)})`;
+
+async function centreOf(game, selector) {
+  const r = await game.rect(selector);
+  return [r.x + r.width / 2, r.y + r.height / 2];
+}
+
+// Presses a control as the screen's player would: a tap on a touch screen, else a click.
+async function press(game, screen, selector) {
+  const [x, y] = await centreOf(game, selector);
+  if (screen.touch) await tapAt(game, x, y);
+  else await game.page.mouse.click(x, y);
+}
+
+async function openMenu(game, screen, index) {
+  await press(game, screen, `#menubar > .menu-title:nth-child(${index}) > button`);
+  await game.page.waitForFunction(() => document.querySelector('#menubar [role="menu"]:not([hidden])'), { timeout: 3000 });
+}
+
+async function pressItem(game, screen, text) {
+  const index = await game.page.evaluate(
+    (t) => [...document.querySelectorAll('#menubar [role="menu"]:not([hidden]) [role="menuitem"]')].findIndex((b) => b.textContent === t),
+    text,
+  );
+  check(index >= 0, `no menu item ${text} is shown`);
+  await press(game, screen, `#menubar [role="menu"]:not([hidden]) > button:nth-of-type(${index + 1})`);
+}
+
+// Everything shown fits the screen; on a touch screen every control is 24 × 24 CSS px or more
+// and the menus' text at least 14 px.
+let smallest = null; // the smallest control seen on a touch screen, for the log
+
+function checkFits(what, layout, screen) {
+  check(layout.scroll.width <= layout.screen.width && layout.scroll.height <= layout.screen.height,
+    `${what}: the page scrolls (${layout.scroll.width} × ${layout.scroll.height})`);
+  check(inside(layout.window, layout.screen), `${what}: the window is ${show(layout.window)}`);
+  if (layout.box) check(inside(layout.box, layout.screen), `${what}: the box is ${show(layout.box)}`);
+  if (layout.menu) check(inside(layout.menu, layout.screen), `${what}: the menu is ${show(layout.menu)}`);
+  for (const control of layout.controls) {
+    check(inside(control, layout.screen), `${what}: ${control.name} is ${show(control)}`);
+    if (!screen.touch) continue;
+    if (!smallest || Math.min(control.width, control.height) < Math.min(smallest.width, smallest.height)) smallest = { what, ...control };
+    check(control.width >= 24 && control.height >= 24, `${what}: ${control.name} is only ${show(control)}`);
+    if (control.name !== "OK" && !/^(seed-|message-|reload|play-again)/.test(control.name)) {
+      check(control.fontSize >= 14, `${what}: ${control.name}'s text is ${control.fontSize} px`);
+    }
+  }
+}
+
+async function checkAccessible(game, what) {
+  const violations = await accessibilityViolations(game);
+  check(violations.length === 0, `${what}: axe-core finds ${violations.join("; ")}`);
+}
+
+// The board takes the most room the screen leaves it: its scale is what fits, or a whole number
+// of device pixels a game pixel at most a tenth below that. At a whole ratio its pixels are
+// exact and its corner on a device pixel; at any other it is resampled smoothly.
+function checkBoard(what, layout) {
+  const { window: frame, canvas, screen, ratio } = layout;
+  const roomWidth = screen.width - (frame.width - canvas.width);
+  const roomHeight = screen.height - (frame.height - canvas.height);
+  const fits = Math.min(1, roomWidth / CANVAS_WIDTH, roomHeight / CANVAS_HEIGHT);
+  const scale = canvas.width / CANVAS_WIDTH;
+  check(Math.abs(canvas.height / CANVAS_HEIGHT - scale) < 1e-3, `${what}: the board is stretched: ${show(canvas)}`);
+  check(scale <= fits + 1e-6 && scale >= 0.9 * fits - 0.02, `${what}: the board's scale is ${scale.toFixed(3)}, ${fits.toFixed(3)} fits`);
+  const device = scale * ratio;
+  const whole = Math.abs(device - Math.round(device)) < 1e-3;
+  if (whole) {
+    check(canvas.rendering === "pixelated", `${what}: ${device} device px a game pixel, drawn ${canvas.rendering}`);
+    const onPixel = (v) => Math.abs(v * ratio - Math.round(v * ratio)) < 0.01;
+    check(onPixel(canvas.x) && onPixel(canvas.y), `${what}: the board's corner (${canvas.x}, ${canvas.y}) is between device pixels`);
+  } else {
+    check(canvas.rendering !== "pixelated", `${what}: ${device.toFixed(3)} device px a game pixel, drawn pixelated (stair-steps)`);
+  }
+  return device;
+}
+
+describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => {
+  test("every screen: the window, menus and boxes fit, touch targets, the board's scale, axe-core", everywhere, async () => {
+    const solve = solution();
+    for (const screen of SCREENS) {
+      if (firefox && screen.touch) continue; // see needsTouchEmulation: the touch screens run in Chromium
+      const game = await startGame({ viewport: viewportOf(screen) });
+      let layout = await layoutOf(game);
+      check(layout.coarse === !!screen.touch, `${screen.name}: (pointer: coarse) is ${layout.coarse}`);
+      checkFits(`${screen.name}, the board`, layout, screen);
+      const device = checkBoard(screen.name, layout);
+      if (screen.name === "phone 844 × 390") check(Math.abs(device - 2) < 1e-3, `${screen.name}: ${device} device px a game pixel, not 2`);
+      await checkAccessible(game, `${screen.name}, the board`);
+
+      for (const [index, items] of [[1, ["Seed...", "Quit"]], [2, ["About..."]]]) {
+        await openMenu(game, screen, index);
+        layout = await layoutOf(game);
+        checkFits(`${screen.name}, menu ${index}`, layout, screen);
+        const shown = layout.controls.filter((c) => items.includes(c.name));
+        check(shown.length === items.length, `${screen.name}: menu ${index} shows ${shown.map((c) => c.name)}`);
+        if (shown.length === 2) check(shown[1].y >= shown[0].bottom, `${screen.name}: Quit overlaps Seed...`);
+        await checkAccessible(game, `${screen.name}, menu ${index} open`);
+        if (index === 2) await pressItem(game, screen, "About...");
+        else await game.keys("Escape");
+      }
+      check((await game.waitBox("message-box")).caption === "About", `${screen.name}: About... opened no About box`);
+      layout = await layoutOf(game);
+      checkFits(`${screen.name}, About`, layout, screen);
+      await checkAccessible(game, `${screen.name}, About`);
+      await press(game, screen, "#message-ok");
+      await game.waitNoBox();
+
+      await openMenu(game, screen, 1);
+      await pressItem(game, screen, "Seed...");
+      await game.waitBox("seed-dialog");
+      layout = await layoutOf(game);
+      checkFits(`${screen.name}, the seed dialog`, layout, screen);
+      await checkAccessible(game, `${screen.name}, the seed dialog`);
+      await press(game, screen, "#seed-close");
+      await game.waitNoBox();
+
+      // Taps (or clicks) in the corners find their squares through the board's scale.
+      const corners = [centre(15, 11), [1, 1], [671, 503], centre(8, 6)];
+      for (const point of corners) {
+        const [x, y] = await game.point(...point);
+        if (screen.touch) await tapAt(game, x, y);
+        else await game.page.mouse.click(x, y);
+      }
+      await game.expect(`${screen.name}: after taps in the corners`, { clicks: corners });
+      // The win's box over the solved board.
+      const undo = corners.flatMap((p) => [p, p, p]); // three more quarter turns put each square back
+      await game.clicks([...undo, ...solve]);
+      check((await game.waitBox("message-box")).caption === "Winner!", `${screen.name}: no Winner! box`);
+      layout = await layoutOf(game);
+      checkFits(`${screen.name}, Winner!`, layout, screen);
+      await checkAccessible(game, `${screen.name}, Winner!`);
+      await press(game, screen, "#message-ok");
+      await game.waitNoBox();
+      await game.expect(`${screen.name}: the solved board`, { clicks: [...corners, ...undo, ...solve] });
+      await finish(game);
+    }
+    if (smallest) console.log(`# the smallest control on a touch screen: ${smallest.name}, ${show(smallest)}, ${smallest.what}`);
+  });
+
+  test("rotating and resizing: the window fits again at once", everywhere, async () => {
+    const game = await startGame({ viewport: viewportOf(firefox ? SCREENS[5] : SCREENS[1]) });
+    const sizes = firefox
+      ? [[1280, 800], [500, 900], [900, 420], [1280, 800]]
+      : [[390, 844], [844, 390], [390, 844], [320, 568], [1024, 768]];
+    for (const [width, height] of sizes) {
+      const screen = { width, height, deviceScaleFactor: firefox ? 1 : 3, touch: !firefox };
+      await game.page.setViewport(viewportOf(screen));
+      await game.page.waitForFunction(
+        (w, h) => document.documentElement.clientWidth === w && document.documentElement.clientHeight === h, {}, width, height);
+      await game.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const layout = await layoutOf(game);
+      checkFits(`turned to ${width} × ${height}`, layout, screen);
+      checkBoard(`turned to ${width} × ${height}`, layout);
+    }
+    await game.click(...MARKER);
+    await game.expect("after turning and a click", { clicks: [MARKER] });
+    await finish(game);
+  });
+
+  test("two thumbs: each finger's press is its own", everywhere, async () => {
+    const A = centre(2, 3);
+    const B = centre(9, 5);
+    const C = centre(12, 8);
+    // (what, steps, the clicks they amount to)
+    const table = [
+      ["finger 2 lifts first", [["down", 1, ...A], ["down", 2, ...B], ["up", 2], ["up", 1]], [B, A]],
+      ["finger 1 lifts first", [["down", 1, ...A], ["down", 2, ...B], ["up", 1], ["up", 2]], [A, B]],
+      ["finger 2 slides before it lifts", [["down", 1, ...A], ["down", 2, ...B], ["move", 2, ...C], ["up", 2], ["up", 1]], [C, A]],
+      ["three fingers, the middle one first", [["down", 1, ...A], ["down", 2, ...B], ["down", 3, ...C], ["up", 2], ["up", 3], ["up", 1]], [B, C, A]],
+      ["finger 1 slides off the board", [["down", 1, ...A], ["down", 2, ...B], ["move", 1, 300, 700], ["up", 2], ["up", 1]], [B]],
+    ];
+    const game = await startGame({ viewport: viewportOf(firefox ? SCREENS[5] : SCREENS[1]) });
+    const done = [];
+    for (const [what, steps, clicks] of table) {
+      await fingers(game, steps);
+      await game.click(...MARKER);
+      done.push(...clicks, MARKER);
+      await game.expect(what, { clicks: done });
+    }
+    await finish(game);
+  });
+
+  test("a cancelled touch turns nothing, and ends only its own presses", needsTouchCancel, async () => {
+    const game = await startGame({ viewport: viewportOf(SCREENS[1]) });
+    await fingers(game, [["down", 1, ...centre(2, 3)], ["down", 2, ...centre(9, 5)], ["cancel"]]);
+    await fingers(game, [["down", 3, ...centre(4, 4)], ["up", 3]]);
+    await game.expect("after a cancel, then a tap", { clicks: [centre(4, 4)] });
+    await finish(game);
+  });
+
+  test("chorded mouse buttons: a left press and release on the board is a click, whatever else", everywhere, async () => {
+    const game = await startGame();
+    const canvasBox = await game.rect("#canvas");
+    const at = (x, y) => [canvasBox.x + x, canvasBox.y + y];
+    const square = centre(7, 2); // a piece that looks different once turned
+    const outside = [canvasBox.x + canvasBox.width + 60, canvasBox.y + 100];
+    const mouse = game.page.mouse;
+    // (what, presses and releases in order, where the pointer is at each, the clicks)
+    const table = [
+      ["right down, left down, left up, right up", ["right", "left", "-left", "-right"], [square]],
+      ["left down, right down, left up, right up", ["left", "right", "-left", "-right"], [square]],
+      ["left down, right down, right up, left up", ["left", "right", "-right", "-left"], [square]],
+      ["left down, middle down, middle up, left up", ["left", "middle", "-middle", "-left"], [square]],
+      ["right down, left down, right up, left up", ["right", "left", "-right", "-left"], [square]],
+      ["left down, right down, left up outside, right up", ["left", "right", "move-out", "-left", "-right"], []],
+      ["right down, right up", ["right", "-right"], []],
+    ];
+    const done = [];
+    for (const [what, actions, clicks] of table) {
+      await mouse.move(...at(...square));
+      for (const action of actions) {
+        if (action === "move-out") await mouse.move(...outside, { steps: 3 });
+        else if (action.startsWith("-")) await mouse.up({ button: action.slice(1) });
+        else await mouse.down({ button: action });
+      }
+      await game.click(...MARKER);
+      done.push(...clicks, MARKER);
+      await game.expect(what, { clicks: done });
+      check((await game.openBox()) === null, `${what}: a box opened`);
+    }
+    await finish(game);
+  });
+
+  test("with a menu open, a press elsewhere only closes the menu, the close box too", everywhere, async () => {
+    const mouseScreen = SCREENS[5];
+    const touchScreen = SCREENS[1];
+    for (const screen of firefox ? [mouseScreen] : [mouseScreen, touchScreen]) {
+      const game = await startGame({ viewport: viewportOf(screen) });
+      for (const [what, selector] of [["the close box", "#close-box"], ["the board", "#canvas"], ["the caption", "#caption-text"]]) {
+        await openMenu(game, screen, 1);
+        await press(game, screen, selector);
+        await game.idle();
+        const state = await game.page.evaluate(() => ({
+          open: !!document.querySelector('#menubar [role="menu"]:not([hidden])'),
+          state: window.wendrel.state,
+        }));
+        check(!state.open && state.state === "running", `${screen.name}, ${what}: ${JSON.stringify(state)}`);
+        await game.expect(`${screen.name}, ${what} with a menu open`);
+      }
+      await press(game, screen, "#close-box");
+      await game.page.waitForFunction(() => window.wendrel.state === "ended", { timeout: 5000 });
+      await finish(game);
+    }
+  });
+
+  test("a pasted text of millions of characters gets the desktop's answer, and the game goes on", everywhere, async () => {
+    const digits = "0123456789abcdef".repeat(312500); // 5,000,000 characters
+    // (what, the text, the title after Enter, or null where the dialog asks again)
+    const table = [
+      ["5,000,000 hexadecimal digits", digits, titleFor("89ABCDEF")],
+      ["5,000,000 characters, one not a digit", `${digits.slice(1)}x`, null],
+      ["5,000,000 euro signs", "€".repeat(5000000), null],
+    ];
+    for (const [what, text, title] of table) {
+      const game = await startGame();
+      await game.choose("Game", "Seed...");
+      await game.waitBox("seed-dialog");
+      await pasteIntoSeedField(game, text);
+      const length = await game.page.$eval("#seed-field", (f) => f.value.length);
+      check(length === text.length, `${what}: the field holds ${length} characters`);
+      await game.keys("Enter");
+      await game.idle();
+      const after = await game.page.evaluate(() => ({
+        state: window.wendrel.state, title: document.title, box: document.querySelector("dialog[open]")?.id ?? null,
+        field: document.getElementById("seed-field").value, memory: window.wendrel.memory,
+      }));
+      check(after.state === "running", `${what}: the game is ${after.state}`);
+      if (title) {
+        check(after.title === title && after.box === null, `${what}: ${after.title}, box ${after.box}`);
+        await game.click(...MARKER);
+        await game.expect(`${what}, then a click`, { seed: title.split("$")[1], clicks: [MARKER] });
+      } else {
+        check(after.title === titleFor(START_SEED) && after.box === "seed-dialog", `${what}: ${after.title}, box ${after.box}`);
+        await game.keys("Escape");
+        await game.waitNoBox();
+        await game.click(...MARKER);
+        await game.expect(`${what}, then Escape and a click`, { clicks: [MARKER] });
+      }
+      console.log(`# ${what}: the program's memory ${(after.memory / 1048576).toFixed(1)} MiB afterwards`);
+      await finish(game);
+    }
+  });
+
+  test("a paste in the seed field ends at its first line break; a NUL still makes it invalid", everywhere, async () => {
+    // (what, the pasted text, what the field then holds, the title after Enter or null: asked again)
+    const table = [
+      ["3039, LF", "ABC\nDEF", "ABC", titleFor("ABC")],
+      ["3039, CR LF, more", "ABC\r\nzz", "ABC", titleFor("ABC")],
+      ["CR alone", "5A5A\r", "5A5A", titleFor("5A5A")],
+      ["a break first", "\nABC", "", null],
+      ["a NUL inside", "AB\u0000C\nD", "AB\u0000C", null],
+    ];
+    for (const [what, text, field, title] of table) {
+      // Firefox's clipboard drops a NUL before the page sees the pasted text.
+      if (firefox && text.includes("\u0000")) continue;
+      const game = await startGame();
+      await game.choose("Game", "Seed...");
+      await game.waitBox("seed-dialog");
+      await pasteIntoSeedField(game, text);
+      const value = await game.page.$eval("#seed-field", (f) => f.value);
+      check(value === field, `${what}: the field holds ${JSON.stringify(value)}, expected ${JSON.stringify(field)}`);
+      await game.keys("Enter");
+      await game.idle();
+      const after = await game.page.evaluate(() => ({ title: document.title, box: document.querySelector("dialog[open]")?.id ?? null }));
+      if (field === "") {
+        check(after.box === null && after.title === titleFor(START_SEED), `${what}: an empty answer did not cancel`);
+      } else if (title) {
+        check(after.box === null && after.title === title, `${what}: ${JSON.stringify(after)}`);
+      } else {
+        check(after.box === "seed-dialog" && after.title === titleFor(START_SEED), `${what}: not asked again: ${JSON.stringify(after)}`);
+      }
+      await finish(game);
+    }
+  });
+
+  test("if the program fails, the panel covers the window and offers Reload", needsDevTools, async () => {
+    // Before the page's scripts: the program's imports get a way to break it on demand, by its
+    // own abort or by an error thrown out of a page procedure (once reloaded, the page is left
+    // alone).
+    const breakable = () => {
+      if (performance.getEntriesByType("navigation")[0]?.type === "reload") return;
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = (module, imports) => {
+        for (const table of Object.values(imports)) {
+          const abort = Object.values(table).find((f) => typeof f === "function" && /abort\(""\)/.test(String(f)));
+          for (const [name, f] of Object.entries(table)) {
+            if (typeof f !== "function" || !/paintCanvas/.test(String(f))) continue;
+            table[name] = (...args) => {
+              if (window.breakWith === "abort") abort();
+              if (window.breakWith === "throw") throw new Error("a page procedure failed");
+              return f(...args);
+            };
+          }
+        }
+        return instantiate(module, imports);
+      };
+    };
+    for (const how of ["abort", "throw"]) {
+      const game = await startGame({ beforeLoad: breakable });
+      await game.choose("Game", "Seed..."); // a box open over the board when the program fails
+      await game.waitBox("seed-dialog");
+      await game.page.evaluate((h) => (window.breakWith = h), how);
+      await game.keys("Enter"); // the new puzzle's paint fails
+      await game.page.waitForFunction(() => window.wendrel.state === "failed", { timeout: 5000 });
+      const failed = await game.page.evaluate(() => {
+        const panel = document.getElementById("failure");
+        const r = panel.getBoundingClientRect();
+        const w = document.getElementById("window").getBoundingClientRect();
+        const close = document.getElementById("close-box").getBoundingClientRect();
+        const hit = document.elementFromPoint(close.left + close.width / 2, close.top + close.height / 2);
+        return {
+          shown: panel.checkVisibility(), text: panel.innerText, focus: document.activeElement?.id,
+          covers: Math.abs(r.left - w.left - 1) < 1 && Math.abs(r.top - w.top - 1) < 1 && Math.abs(r.right - w.right + 1) < 1 && Math.abs(r.bottom - w.bottom + 1) < 1,
+          closeBoxReachable: !panel.contains(hit), menus: document.getElementById("menubar").children.length,
+          boxes: document.querySelectorAll("dialog[open]").length,
+        };
+      });
+      check(failed.shown && /internal error/.test(failed.text) && /Reload/.test(failed.text), `${how}: the panel shows ${JSON.stringify(failed.text)}`);
+      check(failed.covers && !failed.closeBoxReachable && failed.menus === 0 && failed.boxes === 0, `${how}: ${JSON.stringify(failed)}`);
+      check(failed.focus === "reload", `${how}: the focus is on ${failed.focus}, not Reload`);
+      await game.clickElement("#reload");
+      await game.page.waitForFunction(() => performance.getEntriesByType("navigation")[0]?.type === "reload", { timeout: 5000 });
+      await game.started();
+      await game.click(...MARKER);
+      await game.expect(`${how}, then Reload and a click`, { clicks: [MARKER] });
+      game.errors = game.errors.filter((e) => !/a page procedure failed|Aborted/.test(e));
+      await finish(game);
+    }
+  });
+
+  test("before the program starts: a white canvas and the caption's icon", needsDevTools, async () => {
+    // The program's compilation is held back, as on a slow device.
+    const game = await Game.open(browser, { beforeLoad: () => (WebAssembly.compile = () => new Promise(() => {})) });
+    await game.page.waitForFunction(() => document.readyState === "complete");
+    const first = await game.page.evaluate(() => {
+      const icon = document.querySelector("#window .caption-icon");
+      return { paints: window.wendrel.paints, icon: icon.complete && icon.naturalWidth, link: document.getElementById("page-icon").href.slice(0, 22) };
+    });
+    check(first.paints === 0, "the program drew before it was compiled");
+    check(first.icon === 16 && first.link === "data:image/png;base64,", `the caption's icon: ${JSON.stringify(first)}`);
+    const canvas = await game.canvas();
+    check(canvas.rgb.every((v) => v === 255), "the canvas is not white before the first board");
+    const shot = await game.page.screenshot({ clip: await game.rect("#canvas"), encoding: "base64" });
+    check(shot.length > 0, "no screenshot of the canvas");
+    await game.close();
+  });
+
+  test("the focus stands out 3 : 1 or more, and shows in forced colours with the separators and the board's edge", needsDevTools, async () => {
+    const luminance = (colour) => {
+      const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => {
+      const [l1, l2] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+      return (l1 + 0.05) / (l2 + 0.05);
+    };
+    const focusStyle = (game) => game.page.evaluate(() => {
+      const element = document.activeElement;
+      const style = getComputedStyle(element);
+      const face = getComputedStyle(element.closest(".menu, .menubar")).backgroundColor;
+      return { name: element.textContent, outline: style.outlineStyle, width: parseFloat(style.outlineWidth), colour: style.outlineColor, background: style.backgroundColor, face };
+    });
+    const game = await startGame();
+    // The focus on the menu bar's title, then on a menu's item.
+    for (const keys of [["Tab"], ["ArrowDown"]]) {
+      await game.keys(...keys);
+      const focus = await focusStyle(game);
+      check(focus.outline !== "none" && focus.width >= 2, `${focus.name}: the focus mark is ${focus.outline} ${focus.width} px`);
+      for (const against of [focus.background, focus.face]) {
+        const ratio = contrast(focus.colour, against);
+        check(ratio >= 3, `${focus.name}: the focus mark ${focus.colour} is ${ratio.toFixed(2)} : 1 against ${against}`);
+      }
+    }
+    game.cdp ??= await game.page.createCDPSession();
+    await game.cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" }] });
+    const forced = await game.page.evaluate(() => {
+      const line = (element) => {
+        const style = getComputedStyle(element);
+        return { style: style.borderTopStyle, width: parseFloat(style.borderTopWidth), outline: style.outlineStyle, outlineWidth: parseFloat(style.outlineWidth) };
+      };
+      return {
+        forced: matchMedia("(forced-colors: active)").matches,
+        focus: line(document.activeElement),
+        separator: line(document.querySelector('[role="separator"]')),
+        board: line(document.getElementById("canvas")),
+      };
+    });
+    check(forced.forced, "forced colours are not active");
+    check(forced.focus.outline !== "none" && forced.focus.outlineWidth >= 2, `forced colours: the focus mark is ${JSON.stringify(forced.focus)}`);
+    check(forced.separator.style === "solid" && forced.separator.width >= 1, `forced colours: the separator is ${JSON.stringify(forced.separator)}`);
+    check(forced.board.outline === "solid" && forced.board.outlineWidth >= 1, `forced colours: the board's edge is ${JSON.stringify(forced.board)}`);
+    await checkAccessible(game, "forced colours, a menu open");
+    await game.keys("Escape", "Escape");
+    await finish(game);
+  });
+
+  test("About names the version and WebAssembly in the browser, in three lines", everywhere, async () => {
+    const version = readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8").match(/^project\(wendrel09 VERSION ([0-9.]+)/m)[1];
+    const game = await startGame();
+    await game.choose("?", "About...");
+    const box = await game.waitBox("message-box");
+    const lines = box.text.split("\n");
+    check(lines.length === 3, `the About box has ${lines.length} lines: ${JSON.stringify(box.text)}`);
+    check(lines[0] === `Wendrel.09 ${version}` && lines[2] === WEB_PLATFORM_LINE, `the About box says ${JSON.stringify(box.text)}`);
+    await game.keys("Enter");
+    await game.waitNoBox();
+    await finish(game);
+  });
+
+  test("after Quit the ended panel is the whole window, with no dead controls", everywhere, async () => {
+    const game = await startGame();
+    await game.choose("Game", "Quit");
+    await game.page.waitForFunction(() => window.wendrel.state === "ended", { timeout: 5000 });
+    const ended = await game.page.evaluate(() => {
+      const panel = document.getElementById("ended");
+      const r = panel.getBoundingClientRect();
+      const w = document.getElementById("window").getBoundingClientRect();
+      const reachable = [...document.querySelectorAll("#window button, #window canvas")].filter((element) => {
+        const b = element.getBoundingClientRect();
+        const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+        return element.checkVisibility() && !panel.contains(element) && (hit === element || element.contains(hit));
+      });
+      const focusable = [...document.querySelectorAll("#window button, #window [tabindex]")].filter(
+        (element) => element.checkVisibility() && !panel.contains(element) && !element.closest("[inert]") &&
+          element !== document.getElementById("window") && element.tabIndex >= 0);
+      return {
+        covers: Math.abs(r.left - w.left - 1) < 1 && Math.abs(r.top - w.top - 1) < 1 && Math.abs(r.right - w.right + 1) < 1 && Math.abs(r.bottom - w.bottom + 1) < 1,
+        reachable: reachable.map((e) => e.id || e.textContent),
+        focusable: focusable.map((e) => e.id || e.textContent),
+      };
+    });
+    check(ended.covers, "the ended panel does not cover the whole window");
+    check(ended.reachable.length === 0 && ended.focusable.length === 0, `behind the panel: ${JSON.stringify(ended)}`);
+    // Tab may leave the page for the browser's own controls, but reaches nothing behind the panel.
+    for (let i = 0; i < 3; i++) {
+      await game.keys("Tab");
+      const at = await game.page.evaluate(() => (document.activeElement === document.body ? null : document.activeElement?.id ?? null));
+      check(at === null || at === "play-again", `Tab reached ${at} behind the ended panel`);
+    }
+    await checkAccessible(game, "the ended panel");
+    await game.clickElement("#play-again");
+    await game.started();
+    await game.expect("after Play again");
+    await finish(game);
+  });
+
+  test("the policy lets only the page's own scripts run", everywhere, async () => {
+    const html = readFileSync(pagePath(), "utf8");
+    const policy = html.match(/http-equiv="Content-Security-Policy"\s+content="([^"]*)"/)[1];
+    const scriptSources = policy.match(/script-src ([^;]*)/)[1].split(" ");
+    check(!scriptSources.includes("'unsafe-inline'"), `script-src still allows 'unsafe-inline': ${policy}`);
+    check(scriptSources.filter((s) => s.startsWith("'sha256-")).length === 3, `script-src lists ${scriptSources}`);
+    check(/^default-src 'none'; /.test(policy) && /style-src 'unsafe-inline'; img-src data:$/.test(policy), `the rest of the policy changed: ${policy}`);
+    const game = await startGame();
+    const ran = await game.page.evaluate(() => new Promise((resolve) => {
+      window.injected = false;
+      document.addEventListener("securitypolicyviolation", () => resolve(window.injected), { once: true });
+      const script = document.createElement("script");
+      script.textContent = "window.injected = true";
+      document.body.append(script);
+      setTimeout(() => resolve(window.injected), 2000);
+    }));
+    check(ran === false, "an injected inline script ran");
+    await game.click(...MARKER);
+    await game.expect("after the refused script, a click", { clicks: [MARKER] });
+    game.errors = game.errors.filter((e) => !/Content Security Policy|Content-Security-Policy/.test(e));
+    await finish(game);
+  });
+});
