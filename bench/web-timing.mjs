@@ -1,17 +1,25 @@
-// Times the browser game in headless Chromium: start-up, click to repaint, and a storm of clicks.
+// Times the browser game: start-up in Chromium, Firefox and WebKit, the installable site's offline
+// reload, and, in Chromium, click to repaint and a storm of clicks.
 //
-// usage: node bench/web-timing.mjs [--runs N] [PAGE]   (PAGE: build/web/wendrel09.html)
+// usage: node bench/web-timing.mjs [--runs N] [PAGE]   (PAGE: build/web/wendrel09.html; the site
+// is the folder site/ beside it)
 //
 // Start-up is the time from the navigation's start to the first board drawn on the canvas, in a
-// fresh browser context each run; the median of the runs is printed. Click to repaint is the
+// fresh browser context each run (in WebKit, a fresh page in MiniBrowser's one window), in each
+// engine through the test suite's driver; the median of the runs is printed. The offline reload
+// is the site, its worker active, reloaded with the server gone and Chromium offline, timed the
+// same way. Click to repaint is the
 // time from the pointerup event to the end of the game's repaint of the canvas, over 200 real
 // clicks; a frame lasts 16.7 ms at 60 Hz. The storm is 2,000 clicks sent through the browser's
 // input one after another, timed until the game has handled them all, and the game's own time
 // for them.
-import { resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { dirname, extname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { launchBrowser } from "../scripts/lib/browser.mjs";
+import { ENGINES, launchEngine } from "../tests/web/drivers.mjs";
 
 const args = process.argv.slice(2);
 let runs = 10;
@@ -19,7 +27,8 @@ if (args[0] === "--runs") {
   runs = Number(args[1]);
   args.splice(0, 2);
 }
-const url = pathToFileURL(resolve(args[0] || "build/web/wendrel09.html")).href;
+const pagePath = resolve(args[0] || "build/web/wendrel09.html");
+const url = pathToFileURL(pagePath).href;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -41,19 +50,66 @@ async function canvasOrigin(page) {
   return page.$eval("#canvas", (c) => [c.getBoundingClientRect().left, c.getBoundingClientRect().top]);
 }
 
+const firstBoard = (session) => session.waitFor(() => window.wendrel?.firstPaint !== null && window.wendrel.waiting && window.wendrel.firstPaint, 10000);
+
+// Start-up in every engine; the first run also warms the engine up and is not counted.
+for (const kind of ENGINES) {
+  const engine = await launchEngine(kind);
+  try {
+    const startups = [];
+    for (let run = 0; run <= runs; run++) {
+      const session = await engine.open(url);
+      const firstPaint = await firstBoard(session);
+      if (run > 0) startups.push(firstPaint);
+      await session.close();
+    }
+    console.log(`start-up in ${kind} (${engine.protocol}), navigation to the first drawn board: median ` +
+      `${ms(median(startups))} of ${runs} runs (${startups.map((v) => v.toFixed(1)).join(", ")})`);
+  } finally {
+    await engine.close();
+  }
+}
+
+// The site offline: served once from 127.0.0.1 until its worker is active, then reloaded with the
+// server closed and the browser offline.
+{
+  const site = join(dirname(pagePath), "site");
+  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json", ".png": "image/png" };
+  const server = createServer((request, response) => {
+    const name = new URL(request.url, "http://x").pathname.slice(1) || "index.html";
+    try {
+      const body = readFileSync(join(site, name.replace(/[/\\]/g, "")));
+      response.writeHead(200, { "Content-Type": types[extname(name)] || "application/octet-stream" }).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const engine = await launchEngine("chromium");
+  try {
+    const session = await engine.open(`http://127.0.0.1:${server.address().port}/`);
+    await firstBoard(session);
+    await session.waitFor(() => navigator.serviceWorker.controller?.state === "activated", 10000);
+    server.closeAllConnections();
+    await new Promise((done) => server.close(done));
+    await session.page.setOfflineMode(true);
+    const reloads = [];
+    for (let run = 0; run <= runs; run++) {
+      await session.reload();
+      const firstPaint = await firstBoard(session);
+      if (run > 0) reloads.push(firstPaint);
+    }
+    console.log(`offline reload of the site in chromium, navigation to the first drawn board: median ` +
+      `${ms(median(reloads))} of ${runs} runs (${reloads.map((v) => v.toFixed(1)).join(", ")})`);
+    await session.close();
+  } finally {
+    await engine.close();
+    server.close();
+  }
+}
+
 const browser = await launchBrowser();
 try {
-  // Start-up; the first run also warms the browser itself up and is not counted.
-  const startups = [];
-  for (let run = 0; run <= runs; run++) {
-    const { context, page } = await openGame(browser);
-    const firstPaint = await page.evaluate(() => window.wendrel.firstPaint);
-    if (run > 0) startups.push(firstPaint);
-    await context.close();
-  }
-  console.log(`start-up, navigation to the first drawn board: median ${ms(median(startups))} of ${runs} runs ` +
-    `(${startups.map((v) => v.toFixed(1)).join(", ")})`);
-
   // Click to repaint.
   const { context, page } = await openGame(browser);
   await page.evaluate(() => {

@@ -348,7 +348,10 @@
 
   // Ctrl+C in a message box copies its caption and text, laid out as the desktop game's boxes
   // copy theirs, so that what the game said can be pasted elsewhere.
-  messageBox.addEventListener("copy", (e) => {
+  // With nothing selected, Firefox sends the copy to the body rather than to the focused OK
+  // button, so the whole page listens; while the box is open nothing else can be copied.
+  document.addEventListener("copy", (e) => {
+    if (!messageBox.open) return;
     if (String(window.getSelection() || "")) return; // a selection the player made is copied as it is
     const rule = "---------------------------\n";
     const caption = $("message-caption").textContent;

@@ -7,7 +7,7 @@ import { delimiter, join } from "node:path";
 
 import puppeteer from "puppeteer-core";
 
-// The browser named by WENDREL_BROWSER (chromium or firefox), found on PATH unless
+// The browser named by WENDREL_BROWSER (chromium, firefox or webkit), found on PATH unless
 // WENDREL_BROWSER_PATH names it.
 export function browserKind() {
   return process.env.WENDREL_BROWSER || "chromium";
@@ -25,6 +25,7 @@ function findOnPath(names) {
 
 export async function launchBrowser() {
   const kind = browserKind();
+  if (kind === "webkit") throw new Error("WebKit has no puppeteer driver: tests/web/drivers.mjs drives it over WebDriver");
   if (kind === "firefox") {
     return puppeteer.launch({
       browser: "firefox",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,7 @@ TEST(DesktopIcon, EachLargerSizeIsDrawnAtItsOwnScale) {
         for (int x = 0; x < 32; ++x) colours32.push_back(icon32.At(x, y));
     std::sort(colours32.begin(), colours32.end());
     const auto distinct32 = std::unique(colours32.begin(), colours32.end()) - colours32.begin();
-    for (const int size : {48, 64, 128, 256}) {
+    for (const int size : {48, 64, 128, 192, 256, 512}) {
         SCOPED_TRACE(size);
         const RgbImage png =
             DecodeRgbaPng(ReadFile(AssetPath("icon-" + std::to_string(size) + ".png")));
@@ -168,7 +169,7 @@ TEST(DesktopIcon, EachLargerSizeIsDrawnAtItsOwnScale) {
 // see-through, the straight edges and the middle opaque, and the tile's edge is smoothed in
 // the alpha alone. Every pixel short of opaque is black, so the edge cuts no pipe.
 TEST(DesktopIcon, SitsOnABlackTileWithSeeThroughRoundedCorners) {
-    for (const int size : {48, 64, 128, 256}) {
+    for (const int size : {48, 64, 128, 192, 256, 512}) {
         SCOPED_TRACE(size);
         const RgbImage png =
             DecodeRgbaPng(ReadFile(AssetPath("icon-" + std::to_string(size) + ".png")));
@@ -201,6 +202,23 @@ TEST(DesktopIcon, SitsOnABlackTileWithSeeThroughRoundedCorners) {
         EXPECT_LT(seeThrough, size * size / 10);
         EXPECT_GT(partial, size / 2) << "the rounded edge is smoothed";
     }
+}
+
+// A home screen may cut the maskable icon to a circle, a squircle or a rounded square; all of
+// them keep the circle of 40 % of the width round the centre, so the pipes must lie inside it,
+// on black that fills the whole square.
+TEST(MaskableIcon, ThePipesLieInsideTheSafeCircle) {
+    const RgbImage png = DecodeRgbPng(ReadFile(AssetPath("icon-maskable-512.png")));
+    ASSERT_EQ(png.error, "") << "the maskable icon is an RGB picture, opaque to its edges";
+    ASSERT_EQ(png.width, 512);
+    ASSERT_EQ(png.height, 512);
+    ExpectHookAndRedEnd(512, [&](int x, int y) { return png.At(x, y); });
+    const double safe = 0.4 * 512;
+    int outside = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            if (png.At(x, y) != 0 && std::hypot(x + 0.5 - 256, y + 0.5 - 256) > safe) ++outside;
+    EXPECT_EQ(outside, 0) << "pixels of the pipes outside the safe circle";
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST_F(Tilegen, RedrawsTheCommittedAssetsByteForByte) {
     ASSERT_EQ(RunTilegen(Quoted(dir)), 0);
     for (const char* name :
          {"tiles.png", "icon.ico", "icon-16.png", "icon-32.png", "icon-48.png", "icon-64.png",
-          "icon-128.png", "icon-256.png", "installer-welcome.bmp", "installer-finish.bmp"}) {
+          "icon-128.png", "icon-256.png", "installer-welcome.bmp", "installer-finish.bmp",
+          "icon-192.png", "icon-512.png", "icon-maskable-512.png"}) {
         const Bytes committed = ReadFile(AssetPath(name));
         ASSERT_FALSE(committed.empty()) << name;
         EXPECT_TRUE(ReadFile((dir / name).string()) == committed)

@@ -1,34 +1,38 @@
 // The browser game played as a player would, its canvas compared with render-board's pictures.
 //
-// Run by tests/web/run, which names the page, render-board and the browser. With Firefox only the
-// scenarios marked `everywhere` run: start, clicks and winning.
+// Run by tests/web/run, which names the page, render-board and the engine: Chromium, Firefox or
+// WebKit, each through its own driver (drivers.mjs). Every scenario runs in every engine; where an
+// engine's driver lacks an input, the row says which call is missing and uses the nearest input,
+// or is skipped with that reason printed.
 import { createServer } from "node:http";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import {
-  BOARD_HEIGHT, CANVAS_WIDTH, Game, MARKER, NEXT_SEED, SCENARIOS, START_SEED, aboutLines, answerText,
-  browserKind, centre, check, launchBrowser, pagePath, readPngRgb, render, scenarioRows, solution, titleFor,
+  BOARD_HEIGHT, CANVAS_WIDTH, Game, MARKER, NEXT_SEED, START_SEED, aboutLines, answerText,
+  browserKind, centre, check, launchEngine, pagePath, readPngRgb, render, scenarioRows, solution, titleFor,
 } from "./harness.mjs";
+import { checkTitle, playClicks, playStart } from "./scenarios.mjs";
 
 const ICON_32 = new URL("../../assets/icon-32.png", import.meta.url);
-const firefox = browserKind() === "firefox";
-const everywhere = {};
-const chromiumOnly = { skip: firefox && "runs in Chromium only" };
-const KEY_NAMES = SCENARIOS.key_names.web;
 
-let browser;
+let engine;
 const games = [];
 
 before(async () => {
-  browser = await launchBrowser();
+  engine = await launchEngine();
 });
 after(async () => {
-  await browser?.close();
+  await engine?.close();
 });
 
+// Where the engine's driver lacks an input: the reason, printed, for a row it cannot play.
+function lacking(what, reason) {
+  console.log(`# ${browserKind()}: ${what}: ${reason}`);
+}
+
 async function startGame(options) {
-  const game = await Game.open(browser, options);
+  const game = await Game.open(engine, options);
   games.push(game);
   await game.started();
   return game;
@@ -39,98 +43,21 @@ async function finish(game) {
   await game.close();
 }
 
-async function checkTitle(game, seed, what = "the title") {
-  const { document, caption } = await game.title();
-  check(document === titleFor(seed), `${what}: document.title is ${JSON.stringify(document)}, expected ${titleFor(seed)}`);
-  check(caption === document, `${what}: the caption shows ${JSON.stringify(caption)}, not the document's title`);
-}
 
 describe(`the game in ${browserKind()}`, () => {
-  test("start: the title, the board, the menus, nothing loaded and nothing stored", everywhere, async () => {
+  test("start: the title, the board, the menus, nothing loaded and nothing stored", async () => {
     const game = await startGame();
-    await checkTitle(game, START_SEED);
-    await game.expect("the first board");
-    const canvas = await game.canvas();
-    const strip = canvas.rgb.subarray(BOARD_HEIGHT * CANVAS_WIDTH * 3);
-    check(strip.every((v) => v === 255), "the strip below the board is not all white");
-    const shape = await game.page.evaluate(() => {
-      const canvas = document.getElementById("canvas");
-      const bar = document.getElementById("menubar");
-      const titles = [...bar.children].map((t) => t.querySelector(":scope > button"));
-      return {
-        backing: [canvas.width, canvas.height],
-        shown: [canvas.getBoundingClientRect().width, canvas.getBoundingClientRect().height],
-        rendering: getComputedStyle(canvas).imageRendering,
-        barRole: bar.getAttribute("role"),
-        titles: titles.map((b) => [b.textContent, b.getAttribute("role"), b.getAttribute("aria-haspopup")]),
-        menus: [...bar.querySelectorAll('[role="menu"]')].map((m) =>
-          [...m.children].map((c) => (c.getAttribute("role") === "separator" ? "-" : `${c.getAttribute("role")}:${c.textContent}`)),
-        ),
-        iconInCaption: document.querySelector(".caption-icon").naturalWidth,
-        cookies: document.cookie,
-        local: localStorage.length,
-        session: sessionStorage.length,
-      };
-    });
-    check(JSON.stringify(shape.backing) === "[672,524]", `the canvas's backing store is ${shape.backing}`);
-    check(JSON.stringify(shape.shown) === "[672,524]", `the canvas is shown at ${shape.shown}`);
-    check(shape.rendering === "pixelated", `the canvas is scaled with image-rendering ${shape.rendering}`);
-    check(shape.barRole === "menubar", "the menu bar has no menubar role");
-    check(JSON.stringify(shape.titles) === JSON.stringify([["Game", "menuitem", "menu"], ["?", "menuitem", "menu"]]),
-      `the menu titles are ${JSON.stringify(shape.titles)}`);
-    check(JSON.stringify(shape.menus) === JSON.stringify([["menuitem:Seed...", "-", "menuitem:Quit"], ["menuitem:About..."]]),
-      `the menus are ${JSON.stringify(shape.menus)}`);
-    check(shape.iconInCaption === 16, "the caption shows no 16-pixel icon");
-    check(shape.cookies === "" && shape.local === 0 && shape.session === 0, "the page stored something");
-    await game.click(...MARKER);
-    await game.expect("after a click on square (3, 3)", { clicks: [MARKER] });
-    const page = new URL(game.page.url()).href;
-    const others = game.requests.filter((url) => url !== page && !url.startsWith("data:"));
-    check(others.length === 0, `the page asked for ${others.join(", ")}`);
+    await playStart(game);
     await finish(game);
   });
 
-  test("clicks: where a press and its release land, and what buttons and keys do", everywhere, async () => {
+  test("clicks: where a press and its release land, and what buttons and keys do", async () => {
     const game = await startGame();
-    const canvasBox = await game.rect("#canvas");
-    const windowBox = await game.rect("#window");
-    const barBox = await game.rect("#menubar");
-    const captionBox = await game.rect("#window > .caption");
-    const at = (x, y) => [canvasBox.x + x, canvasBox.y + y];
-    // The page points of the table's named places; the title bar is the window's caption.
-    const places = {
-      outside: [windowBox.x + windowBox.width + 40, windowBox.y + 200],
-      "menu bar": [barBox.x + 400, barBox.y + barBox.height / 2],
-      "title bar": [captionBox.x + 300, captionBox.y + captionBox.height / 2],
-    };
-    const place = (where) => (where[0] === "canvas" ? at(where[1], where[2]) : places[where]);
-    // Does what a row of the shared click table says.
-    const play = async (row) => {
-      const button = row.button ?? "left";
-      if (row.do === "click") await game.click(...row.at, { button, count: row.count ?? 1 });
-      else if (row.do === "drag") await game.drag(place(row.from), place(row.to), button);
-      else if (row.do === "wheel") {
-        await game.page.mouse.move(...at(...row.at));
-        for (const notch of row.notches) await game.page.mouse.wheel({ deltaY: 120 * notch });
-      } else if (row.do === "moves") {
-        for (let x = 0; x < CANVAS_WIDTH; x += row.every) await game.page.mouse.move(...at(x, row.y));
-      } else if (row.do === "keys") await game.keys(...row.keys.map((name) => KEY_NAMES[name] ?? name));
-      else throw new Error(`${row.what}: the click table has no action ${row.do}`);
-    };
-    const done = [];
-    for (const row of scenarioRows("clicks")) {
-      const what = row.what;
-      await play(row);
-      await game.click(...MARKER);
-      done.push(...row.turns.map((square) => centre(...square)), MARKER);
-      await game.expect(what, { clicks: done });
-      await checkTitle(game, START_SEED, what);
-      check((await game.openBox()) === null, `${what}: a box opened`);
-    }
+    await playClicks(game);
     await finish(game);
   });
 
-  test("winning: the box over the solved board, then the next click builds the next puzzle", everywhere, async () => {
+  test("winning: the box over the solved board, then the next click builds the next puzzle", async () => {
     const game = await startGame();
     const solved = render({ solve: true });
     check(JSON.stringify(solved.boxes) === JSON.stringify(["Winner!: You win! Click on screen to continue"]),
@@ -139,7 +66,7 @@ describe(`the game in ${browserKind()}`, () => {
     const box = await game.waitBox("message-box", 15000);
     check(box.caption === "Winner!" && box.text === "You win! Click on screen to continue", `the box says ${JSON.stringify(box)}`);
     check(box.focus === "message-ok", `the focus is on ${box.focus}, not on OK`);
-    check(!(await game.page.$eval("#message-icon", (i) => i.checkVisibility())), "the Winner! box shows an icon");
+    check(!(await game.evaluate(() => document.getElementById("message-icon").checkVisibility())), "the Winner! box shows an icon");
     // The board is drawn all connected before the box opens, and the box keeps it from input.
     let problem = await game.mismatch(solved.rgb);
     check(problem === null, `while the Winner! box is open: ${problem}`);
@@ -164,11 +91,11 @@ describe(`the game in ${browserKind()}`, () => {
     await finish(game);
   });
 
-  test("seed dialog: caption, prompt, field and OK where the desktop game has them", chromiumOnly, async () => {
+  test("seed dialog: caption, prompt, field and OK where the desktop game has them", async () => {
     const game = await startGame();
     await game.choose("Game", "Seed...");
     const box = await game.waitBox("seed-dialog");
-    const layout = await game.page.evaluate(() => {
+    const layout = await game.evaluate(() => {
       const dialog = document.getElementById("seed-dialog");
       const client = document.getElementById("seed-form").getBoundingClientRect();
       const place = (id) => {
@@ -202,11 +129,8 @@ describe(`the game in ${browserKind()}`, () => {
     // field, after the default text, which is not selected.
     await game.click(...MARKER);
     check((await game.openBox())?.id === "seed-dialog", "a click on the board closed the dialog");
-    const other = await game.context.newPage();
-    await other.bringToFront();
-    await game.page.bringToFront();
-    await other.close();
-    await game.page.keyboard.type("1");
+    await game.session.visitOtherTab();
+    await game.type("1");
     await game.clickElement("#seed-ok");
     await game.waitNoBox();
     await checkTitle(game, "63AE8AC1", "after OK"); // 963AE8AC1 keeps its last eight digits
@@ -214,14 +138,18 @@ describe(`the game in ${browserKind()}`, () => {
     await finish(game);
   });
 
-  test("seed dialog: answers, accepted or asked again", chromiumOnly, async () => {
+  test("seed dialog: answers, accepted or asked again", async () => {
     const what = (answer) => (answer && answer.length > 20 ? `of ${answer.length} characters` : JSON.stringify(answer));
     const game = await startGame();
     // The shared table's answers: the seed each must build; null: the dialog comes back and the
     // default is taken.
     for (const row of scenarioRows("seed_answers")) {
       const [answer, how, seed] = [answerText(row.answer), row.how, row.seed];
-      await game.page.reload();
+      if (answer?.includes("\0") && engine.lacks.nul) {
+        lacking(`answer ${what(answer)}`, engine.lacks.nul);
+        continue;
+      }
+      await game.reload();
       await game.started();
       await game.choose("Game", "Seed...");
       await game.answerSeed(answer, { how });
@@ -229,7 +157,7 @@ describe(`the game in ${browserKind()}`, () => {
         await game.idle();
         const again = await game.openBox();
         check(again?.id === "seed-dialog", `answer ${what(answer)}: the seed dialog did not come back`);
-        const value = await game.page.$eval("#seed-field", (f) => f.value);
+        const value = await game.evaluate(() => document.getElementById("seed-field").value);
         check(value === NEXT_SEED, `answer ${what(answer)}: the dialog came back with ${value}`);
         await game.answerSeed(null);
       }
@@ -241,7 +169,7 @@ describe(`the game in ${browserKind()}`, () => {
     await finish(game);
   });
 
-  test("seed dialog: Escape and the close box change nothing", chromiumOnly, async () => {
+  test("seed dialog: Escape and the close box change nothing", async () => {
     const game = await startGame();
     const done = [];
     for (const how of ["Escape", "close box", "OK on an empty field"]) {
@@ -250,7 +178,7 @@ describe(`the game in ${browserKind()}`, () => {
       if (how === "Escape") await game.keys("Escape");
       else if (how === "close box") await game.clickElement("#seed-close");
       else {
-        await game.page.evaluate(() => document.getElementById("seed-field").select());
+        await game.evaluate(() => document.getElementById("seed-field").select());
         await game.keys("Backspace");
         await game.clickElement("#seed-ok");
       }
@@ -263,15 +191,34 @@ describe(`the game in ${browserKind()}`, () => {
     await finish(game);
   });
 
-  test("About: the text with its line breaks and the 32-pixel icon", chromiumOnly, async () => {
+  test("About: the text with its line breaks and the 32-pixel icon", async () => {
     const game = await startGame();
     await game.choose("?", "About...");
     const box = await game.waitBox("message-box");
     check(box.caption === "About", `the box's caption is ${box.caption}`);
-    check(box.text === aboutLines().join("\n"), `the About box says ${JSON.stringify(box.text)}`);
+    // The text as the game gave it, shown with a line of its own for each of its lines: each
+    // line ends lower than the one before. (WebKit's innerText leaves out the breaks that
+    // white-space: pre-line shows, so the breaks are measured where they are drawn.)
+    const shownText = await game.evaluate(() => {
+      const node = document.getElementById("message-text").firstChild;
+      const bottoms = [];
+      let at = 0;
+      for (const line of node.data.split("\n")) {
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + line.length);
+        bottoms.push(range.getBoundingClientRect().bottom);
+        at += line.length + 1;
+      }
+      return { text: node.data, bottoms };
+    });
+    check(shownText.text === aboutLines().join("\n"), `the About box says ${JSON.stringify(shownText.text)}`);
+    check(shownText.bottoms.every((bottom, i) => i === 0 || bottom > shownText.bottoms[i - 1]),
+      `the About box's lines end at heights ${shownText.bottoms}`);
     check(box.focus === "message-ok", `the focus is on ${box.focus}, not on OK`);
     // The icon shown is the application's 32 x 32 icon, pixel for pixel.
-    const shown = await game.page.$eval("#message-icon", (img) => {
+    const shown = await game.evaluate(() => {
+      const img = document.getElementById("message-icon");
       const canvas = document.createElement("canvas");
       canvas.width = img.naturalWidth;
       canvas.height = img.naturalHeight;
@@ -284,15 +231,18 @@ describe(`the game in ${browserKind()}`, () => {
     const rgb = shown.data.filter((_, i) => i % 4 !== 3);
     check(shown.visible && JSON.stringify(shown.size) === "[32,32]", `the icon is shown at ${shown.size}`);
     check(Buffer.from(rgb).equals(icon.rgb), "the About box's icon is not the application's 32-pixel icon");
-    // Ctrl+C copies the caption and the text, as the desktop boxes do.
-    await game.page.evaluate(() => {
-      window.addEventListener("copy", (e) => (window.copied = e.clipboardData.getData("text/plain")));
+    // Ctrl+C copies the caption and the text, as the desktop boxes do: what the page puts on
+    // the clipboard is caught as it is put there.
+    await game.evaluate(() => {
+      const setData = DataTransfer.prototype.setData;
+      DataTransfer.prototype.setData = function (type, data) {
+        if (type === "text/plain") window.copied = data;
+        return setData.call(this, type, data);
+      };
     });
-    await game.page.keyboard.down("Control");
-    await game.page.keyboard.press("KeyC", { commands: ["Copy"] });
-    await game.page.keyboard.up("Control");
+    await game.keys("Control+KeyC");
     const rule = "---------------------------\n";
-    const copied = await game.page.evaluate(() => window.copied);
+    const copied = await game.waitFor(() => window.copied, 3000).catch(() => null);
     check(copied === `${rule}About\n${rule}${aboutLines().join("\n")}\n${rule}OK\n${rule}`,
       `Ctrl+C in the About box copied ${JSON.stringify(copied)}`);
     await game.keys("Enter");
@@ -302,9 +252,9 @@ describe(`the game in ${browserKind()}`, () => {
     await finish(game);
   });
 
-  test("keyboard: Tab, Enter, the arrows and Escape through the menus", chromiumOnly, async () => {
+  test("keyboard: Tab, Enter, the arrows and Escape through the menus", async () => {
     const game = await startGame();
-    const focused = () => game.page.evaluate(() => document.activeElement?.textContent || document.activeElement?.id);
+    const focused = () => game.evaluate(() => document.activeElement?.textContent || document.activeElement?.id);
     const steps = [
       ["Tab", "Game"], ["Enter", "Seed..."], ["ArrowDown", "Quit"], ["ArrowDown", "Seed..."], ["ArrowUp", "Quit"],
       ["Escape", "Game"], ["ArrowRight", "?"], ["ArrowRight", "Game"], ["ArrowLeft", "?"], ["ArrowDown", "About..."],
@@ -332,10 +282,10 @@ describe(`the game in ${browserKind()}`, () => {
     await finish(game);
   });
 
-  test("touch: a tap is a left click", chromiumOnly, async () => {
-    const game = await startGame({ viewport: { width: 800, height: 700, hasTouch: true, isMobile: true } });
-    const [x, y] = await game.point(...centre(4, 7));
-    await game.page.touchscreen.tap(x, y);
+  test("touch: a tap is a left click", async () => {
+    if (engine.lacks.tap) lacking("touch", engine.lacks.tap);
+    const game = await startGame({ viewport: { width: 800, height: 700, touch: true } });
+    await game.tap(...centre(4, 7));
     await game.expect("after a tap on square (4, 7)", { clicks: [centre(4, 7)] });
     await game.choose("Game", "Seed...");
     check((await game.waitBox("seed-dialog")).id === "seed-dialog", "a tap on Game, then Seed..., opened no dialog");
@@ -344,10 +294,15 @@ describe(`the game in ${browserKind()}`, () => {
     await finish(game);
   });
 
-  test("narrow and dense screens: the window scales as a whole, clicks still find their square", chromiumOnly, async () => {
-    for (const viewport of [{ width: 360, height: 640, deviceScaleFactor: 3 }, { width: 800, height: 700, deviceScaleFactor: 2 }]) {
+  test("narrow and dense screens: the window scales as a whole, clicks still find their square", async () => {
+    if (engine.lacks.narrow) lacking("narrow screens", engine.lacks.narrow);
+    if (engine.lacks.scale) lacking("dense screens", engine.lacks.scale);
+    for (const wanted of [{ width: 360, height: 640, deviceScaleFactor: 3 }, { width: 800, height: 700, deviceScaleFactor: 2 }]) {
+      const viewport = { ...wanted };
+      if (engine.lacks.narrow) viewport.width = Math.max(viewport.width, 447);
+      if (engine.lacks.scale) viewport.deviceScaleFactor = 1;
       const game = await startGame({ viewport });
-      const shape = await game.page.evaluate(() => {
+      const shape = await game.evaluate(() => {
         const canvas = document.getElementById("canvas");
         const r = document.getElementById("window").getBoundingClientRect();
         return { backing: [canvas.width, canvas.height], right: r.right, scroll: document.documentElement.scrollWidth };
@@ -362,15 +317,15 @@ describe(`the game in ${browserKind()}`, () => {
     }
   });
 
-  test("Quit and the close box end the game; Play again starts afresh at seed 3039", chromiumOnly, async () => {
+  test("Quit and the close box end the game; Play again starts afresh at seed 3039", async () => {
     for (const how of ["Quit", "close box", "keyboard Quit"]) {
       const game = await startGame();
       await game.click(...MARKER);
       if (how === "Quit") await game.choose("Game", "Quit");
       else if (how === "close box") await game.clickElement("#close-box");
       else await game.keys("Tab", "Enter", "ArrowDown", "Enter");
-      await game.page.waitForFunction(() => window.wendrel.state === "ended", { timeout: 5000 });
-      const ended = await game.page.evaluate(() => ({
+      await game.waitFor(() => window.wendrel.state === "ended", 5000);
+      const ended = await game.evaluate(() => ({
         notice: document.getElementById("ended").checkVisibility(),
         text: document.getElementById("ended").innerText,
         focus: document.activeElement?.id,
@@ -385,7 +340,7 @@ describe(`the game in ${browserKind()}`, () => {
       await game.expect(`${how}, then Play again`);
       await game.choose("Game", "Seed...");
       check((await game.waitBox("seed-dialog")) !== null, "after Play again the menus do not work");
-      const value = await game.page.$eval("#seed-field", (f) => f.value);
+      const value = await game.evaluate(() => document.getElementById("seed-field").value);
       check(value === NEXT_SEED, `after Play again the seed dialog offers ${value}`);
       await game.keys("Escape");
       await game.waitNoBox();
@@ -395,9 +350,9 @@ describe(`the game in ${browserKind()}`, () => {
     }
   });
 
-  test("a click's repaint is on the canvas before the next animation frame", chromiumOnly, async () => {
+  test("a click's repaint is on the canvas before the next animation frame", async () => {
     const game = await startGame();
-    await game.page.evaluate(() => {
+    await game.evaluate(() => {
       window.repaints = [];
       // Before the page's own handler, which hands the click to the game.
       window.addEventListener("pointerup", () => {
@@ -406,38 +361,44 @@ describe(`the game in ${browserKind()}`, () => {
       }, true);
     });
     for (let i = 0; i < 20; i++) await game.click(...centre(i % 16, 5));
-    await game.page.waitForFunction(() => window.repaints.length === 20);
-    const repaints = await game.page.evaluate(() => window.repaints);
+    await game.waitFor(() => window.repaints.length === 20, 5000);
+    const repaints = await game.evaluate(() => window.repaints);
     // Later clicks may paint in the same frame too; this click's paint must be among them.
     check(repaints.every((n) => n >= 1), `paints done by the next frame, per click: ${repaints}`);
     await finish(game);
   });
 
-  test("from any static server, and a plain message where WebAssembly is missing", chromiumOnly, async () => {
-    const html = readFileSync(pagePath());
+  test("from any static server, and a plain message where WebAssembly is missing", async () => {
+    const html = readFileSync(pagePath(), "utf8");
+    // The same page as a browser without WebAssembly runs it: a first script, ahead of the
+    // page's policy, takes WebAssembly away.
+    const without = html.replace("<head>", "<head>\n<script>delete window.WebAssembly;</script>");
     const server = createServer((request, response) => {
       response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-      response.end(html);
+      response.end(request.url.startsWith("/no-webassembly") ? without : html);
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     try {
       const url = `http://127.0.0.1:${server.address().port}/wendrel09.html`;
       const game = await startGame({ url });
       await game.expect("the first board, served over HTTP");
-      const others = game.requests.filter((u) => u !== url && !u.startsWith("data:"));
+      const others = await game.requests();
       check(others.length === 0, `the page asked for ${others.join(", ")}`);
       await finish(game);
+      const failing = await Game.open(engine, { url: `http://127.0.0.1:${server.address().port}/no-webassembly.html` });
+      await failing.waitFor(() => window.wendrel.state === "failed", 5000);
+      const text = await failing.evaluate(() => {
+        const failure = document.getElementById("failure");
+        return failure.checkVisibility() ? failure.innerText : "";
+      });
+      check(/WebAssembly/.test(text), `with no WebAssembly the page says ${JSON.stringify(text)}`);
+      await failing.close();
     } finally {
       server.close();
     }
-    const game = await Game.open(browser, { beforeLoad: () => delete window.WebAssembly });
-    await game.page.waitForFunction(() => window.wendrel.state === "failed", { timeout: 5000 });
-    const text = await game.page.$eval("#failure", (f) => (f.checkVisibility() ? f.innerText : ""));
-    check(/WebAssembly/.test(text), `with no WebAssembly the page says ${JSON.stringify(text)}`);
-    await game.close();
   });
 
-  test("a storm of 2,000 clicks ends on render-board's picture", chromiumOnly, async () => {
+  test("a storm of 2,000 clicks ends on render-board's picture", async () => {
     // A fixed sequence of squares from a small linear congruential generator.
     let state = 20240509;
     const next = (n) => {

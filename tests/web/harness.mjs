@@ -1,7 +1,8 @@
 // What the browser scenarios share: the browser, the page under test, render-board's pictures.
 //
-// The page is driven through the browser's own input (mouse, touch, keys), and its canvas is read
-// back with getImageData and compared pixel for pixel with render-board's picture of the game.
+// The page is driven through the browser's own input (mouse, touch, keys) by one of the drivers in
+// drivers.mjs, and its canvas is read back with getImageData and compared pixel for pixel with
+// render-board's picture of the game.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,8 +11,9 @@ import { pathToFileURL } from "node:url";
 
 import { PNG } from "pngjs";
 import { browserKind, launchBrowser } from "../../scripts/lib/browser.mjs";
+import { engineOf, launchEngine } from "./drivers.mjs";
 
-export { browserKind, launchBrowser };
+export { browserKind, launchBrowser, launchEngine };
 
 // The tables and facts every end-to-end suite shares (see its "about" lines).
 export const SCENARIOS = JSON.parse(readFileSync(new URL("../scenarios.json", import.meta.url), "utf8"));
@@ -116,59 +118,74 @@ export function writePngRgb(path, { width, height, rgb }) {
 // ---------------------------------------------------------------------------------------------
 // The game in a page
 
+// The game in one session of an engine (drivers.mjs). With Chromium and Firefox, `page` and
+// `context` are puppeteer's, for the checks that only those drivers can make.
 export class Game {
-  constructor(browser, page, context) {
-    this.browser = browser;
-    this.page = page;
-    this.context = context;
-    this.requests = [];
-    this.errors = [];
-    page.on("request", (request) => this.requests.push(request.url()));
-    page.on("pageerror", (error) => this.errors.push(error.message));
-    page.on("console", (message) => message.type() === "error" && this.errors.push(message.text()));
+  // new Game(session), or new Game(browser, page, context) for a puppeteer page already open.
+  constructor(session, page = null, context = null) {
+    if (page) session = engineOf(session).adopt(context, page);
+    this.session = session;
+    this.engine = session.engine;
+    this.page = session.page ?? null;
+    this.context = session.context ?? null;
+    this.errors = session.errors;
   }
 
-  // A fresh page in its own browser context, showing the game at url (the built page by default).
-  static async open(browser, { url = pathToFileURL(pagePath()).href, viewport, beforeLoad } = {}) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport(viewport || { width: 800, height: 700 });
-    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-    const game = new Game(browser, page, context);
-    await page.goto(url);
-    return game;
+  // A fresh page showing the game at url (the built page by default). The first argument is an
+  // engine from launchEngine, or a puppeteer browser.
+  static async open(engine, { url = pathToFileURL(pagePath()).href, viewport, beforeLoad } = {}) {
+    if (typeof engine.open !== "function") engine = engineOf(engine);
+    const shape = viewport && { ...viewport, touch: viewport.touch ?? viewport.hasTouch ?? false };
+    return new Game(await engine.open(url, { viewport: shape, beforeLoad }));
   }
 
-  async close() {
-    await this.context.close();
+  close() {
+    return this.session.close();
+  }
+
+  evaluate(fn, ...args) {
+    return this.session.evaluate(fn, ...args);
+  }
+
+  waitFor(fn, timeout, ...args) {
+    return this.session.waitFor(fn, timeout, ...args);
+  }
+
+  reload() {
+    return this.session.reload();
+  }
+
+  // Every address the page asked for, but its own and data: ones.
+  async requests() {
+    const page = new URL(await this.session.url()).href;
+    const asked = this.session.requests ?? (await this.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name)));
+    return asked.filter((url) => url !== page && !url.startsWith("data:"));
   }
 
   // Resolves once the game has taken and handled everything sent so far.
   async idle() {
-    await this.page.evaluate(() => window.wendrel.whenIdle());
+    await this.evaluate(() => window.wendrel.whenIdle());
   }
 
   async started() {
-    await this.page.waitForFunction(() => window.wendrel && window.wendrel.state !== "starting" && window.wendrel.paints > 0, {
-      timeout: 10000,
-    });
+    await this.waitFor(() => window.wendrel && window.wendrel.state !== "starting" && window.wendrel.paints > 0, 10000);
     await this.idle();
   }
 
   status() {
-    return this.page.evaluate(() => {
+    return this.evaluate(() => {
       const { state, exitCode, paints, runs } = window.wendrel;
       return { state, exitCode, paints, runs };
     });
   }
 
   title() {
-    return this.page.evaluate(() => ({ document: document.title, caption: document.getElementById("caption-text").textContent }));
+    return this.evaluate(() => ({ document: document.title, caption: document.getElementById("caption-text").textContent }));
   }
 
   // The canvas's pixels, read back with getImageData, as three bytes a pixel.
   async canvas() {
-    const text = await this.page.evaluate(() => {
+    const text = await this.evaluate(() => {
       const canvas = document.getElementById("canvas");
       const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
       const rgb = new Uint8Array((data.length / 4) * 3);
@@ -212,40 +229,75 @@ export class Game {
 
   // The page position of canvas pixel (x, y), through whatever scale the page shows it at.
   async point(x, y) {
-    const box = await this.page.evaluate(() => {
-      const r = document.getElementById("canvas").getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    });
+    const box = await this.rect("#canvas");
     // Unscaled, the pixel's own corner: some browsers round a fractional position to the nearest
     // whole pixel. Scaled, the middle of the screen area that shows the pixel.
-    if (box.width === CANVAS_WIDTH && box.height === CANVAS_HEIGHT) return [box.left + x, box.top + y];
-    return [box.left + ((x + 0.5) * box.width) / CANVAS_WIDTH, box.top + ((y + 0.5) * box.height) / CANVAS_HEIGHT];
+    if (box.width === CANVAS_WIDTH && box.height === CANVAS_HEIGHT) return [box.x + x, box.y + y];
+    return [
+      this.within(box.x + (x * box.width) / CANVAS_WIDTH, box.width / CANVAS_WIDTH),
+      this.within(box.y + (y * box.height) / CANVAS_HEIGHT, box.height / CANVAS_HEIGHT),
+    ];
+  }
+
+  // A page position on the screen area [start, start + size) that shows one canvas pixel: its
+  // middle, or where the driver sends whole pixels only (WebDriver BiDi and W3C WebDriver), the
+  // whole pixel nearest the middle inside it, or when there is none (a scale below 1) the one
+  // just before the middle, which shows a neighbour on the same square for the pixels clicked.
+  within(start, size) {
+    const middle = start + size / 2;
+    if (this.engine?.kind === "chromium") return middle;
+    const first = Math.ceil(start + 1e-6), last = Math.ceil(start + size - 1e-6) - 1;
+    if (first <= last) return Math.min(Math.max(Math.round(middle), first), last);
+    return Math.floor(middle);
   }
 
   async click(x, y, options = {}) {
     const [px, py] = await this.point(x, y);
-    await this.page.mouse.click(px, py, options);
+    await this.session.click(px, py, options);
   }
 
-  // Left press at one page position, release at another.
+  async tap(x, y) {
+    const [px, py] = await this.point(x, y);
+    await this.session.tap(px, py);
+  }
+
+  // Press at one page position, release at another.
   async drag([fromX, fromY], [toX, toY], button = "left") {
-    await this.page.mouse.move(fromX, fromY);
-    await this.page.mouse.down({ button });
-    await this.page.mouse.move(toX, toY, { steps: 4 });
-    await this.page.mouse.up({ button });
+    await this.session.move(fromX, fromY);
+    await this.session.down(button);
+    await this.session.move(toX, toY, 4);
+    await this.session.up(button);
+  }
+
+  // The pointer moved to a page position, and a wheel turned there.
+  move(x, y) {
+    return this.session.move(x, y);
+  }
+
+  wheel(x, y, deltaY) {
+    return this.session.wheel(x, y, deltaY);
   }
 
   async clicks(points) {
     for (const [x, y] of points) await this.click(x, y);
   }
 
+  // Keys by their DOM names; "Control+KeyC" is a chord.
   async keys(...names) {
-    for (const name of names) await this.page.keyboard.press(name);
+    await this.session.press(...names);
+  }
+
+  type(text) {
+    return this.session.type(text);
+  }
+
+  paste(text) {
+    return this.session.paste(text);
   }
 
   // Page rectangle of the element matching selector.
   rect(selector) {
-    return this.page.evaluate((s) => {
+    return this.evaluate((s) => {
       const r = document.querySelector(s).getBoundingClientRect();
       return { x: r.left, y: r.top, width: r.width, height: r.height };
     }, selector);
@@ -253,24 +305,23 @@ export class Game {
 
   async clickElement(selector) {
     const r = await this.rect(selector);
-    await this.page.mouse.click(r.x + r.width / 2, r.y + r.height / 2);
+    await this.session.click(r.x + r.width / 2, r.y + r.height / 2);
   }
 
   // Opens a menu by clicking its title, then chooses the item by its text.
   async choose(title, item) {
     await this.clickElement(`#menubar > .menu-title:nth-child(${title === "Game" ? 1 : 2}) > button`);
-    const handle = await this.page.waitForFunction(
-      (text) => [...document.querySelectorAll('#menubar [role="menu"]:not([hidden]) [role="menuitem"]')].find((b) => b.textContent === text),
-      { timeout: 3000 },
-      item,
-    );
-    const r = await handle.boundingBox();
-    await this.page.mouse.click(r.x + r.width / 2, r.y + r.height / 2);
+    const r = await this.waitFor((text) => {
+      const found = [...document.querySelectorAll('#menubar [role="menu"]:not([hidden]) [role="menuitem"]')].find((b) => b.textContent === text);
+      const box = found?.getBoundingClientRect();
+      return box && box.width > 0 && { x: box.left, y: box.top, width: box.width, height: box.height };
+    }, 3000, item);
+    await this.session.click(r.x + r.width / 2, r.y + r.height / 2);
   }
 
   // The open modal box: { id, caption, text } or null.
   openBox() {
-    return this.page.evaluate(() => {
+    return this.evaluate(() => {
       const dialog = document.querySelector("dialog[open]");
       if (!dialog) return null;
       return {
@@ -283,12 +334,12 @@ export class Game {
   }
 
   async waitBox(id, timeout = 5000) {
-    await this.page.waitForFunction((i) => document.querySelector(`dialog[open]#${i}`), { timeout }, id);
+    await this.waitFor((i) => !!document.querySelector(`dialog[open]#${i}`), timeout, id);
     return this.openBox();
   }
 
   async waitNoBox(timeout = 5000) {
-    await this.page.waitForFunction(() => !document.querySelector("dialog[open]"), { timeout });
+    await this.waitFor(() => !document.querySelector("dialog[open]"), timeout);
     await this.idle();
   }
 
@@ -297,14 +348,11 @@ export class Game {
   async answerSeed(text, { how = "type" } = {}) {
     await this.waitBox("seed-dialog");
     if (text !== null) {
-      if (how === "paste") {
-        await pasteIntoSeedField(this, text);
-      } else {
-        await this.page.evaluate(() => document.getElementById("seed-field").select());
-        await this.page.keyboard.type(text);
-      }
+      await this.evaluate(() => document.getElementById("seed-field").select());
+      if (how === "paste") await this.paste(text);
+      else await this.type(text);
     }
-    await this.page.keyboard.press("Enter");
+    await this.keys("Enter");
   }
 }
 
@@ -400,11 +448,8 @@ export async function accessibilityViolations(game) {
 }
 
 // Pastes text over the seed field's whole text, as the player does: the text goes on the
-// clipboard, then Ctrl+V.
+// clipboard, then Ctrl+V (drivers.mjs says how each engine fills the clipboard).
 export async function pasteIntoSeedField(game, text) {
-  await game.page.evaluate((t) => navigator.clipboard.writeText(t), text);
-  await game.page.evaluate(() => document.getElementById("seed-field").select());
-  await game.page.keyboard.down("Control");
-  await game.page.keyboard.press("v");
-  await game.page.keyboard.up("Control");
+  await game.evaluate(() => document.getElementById("seed-field").select());
+  await game.paste(text);
 }

@@ -21,13 +21,29 @@ struct Layout {
     double redY, redEnd;         // the red piece: its axis and its open right end
 };
 
-// The 32-pixel drawing is the original; 64, 128 and 256 are it at two, four and eight times
-// the scale, and 48 rounds its one and a half times to whole pixels.
+// The 32-pixel drawing is the original; 64, 128, 192, 256 and 512 are it at two, four, six,
+// eight and sixteen times the scale, and 48 rounds its one and a half times to whole pixels.
 constexpr Layout LAYOUTS[] = {
-    {16, 2, 4, 4, 12, 8, 12, 12, 8},         {32, 4, 7, 7, 25, 15, 25, 23, 15},
-    {48, 6, 10, 10, 38, 22, 38, 34, 22},     {64, 8, 14, 14, 50, 30, 50, 46, 30},
-    {128, 16, 28, 28, 100, 60, 100, 92, 60}, {256, 32, 56, 56, 200, 120, 200, 184, 120},
+    {16, 2, 4, 4, 12, 8, 12, 12, 8},
+    {32, 4, 7, 7, 25, 15, 25, 23, 15},
+    {48, 6, 10, 10, 38, 22, 38, 34, 22},
+    {64, 8, 14, 14, 50, 30, 50, 46, 30},
+    {128, 16, 28, 28, 100, 60, 100, 92, 60},
+    {192, 24, 42, 42, 150, 90, 150, 138, 90},
+    {256, 32, 56, 56, 200, 120, 200, 184, 120},
+    {512, 64, 112, 112, 400, 240, 400, 368, 240},
 };
+
+// The maskable icon: the 32-pixel drawing at ten times the scale in the middle of 512 pixels
+// of black, so that the pipes stay inside the circle of 40 % of the width that every mask
+// keeps (the corners of the pipes' box lie 184 pixels from the centre, the circle's edge 204).
+constexpr int MASKABLE_SCALE = 10, MASKABLE_MARGIN = (MASKABLE_SIZE - 32 * MASKABLE_SCALE) / 2;
+constexpr Layout MaskableLayout() {
+    const Layout& l = LAYOUTS[1];
+    auto at = [](double v) { return v * MASKABLE_SCALE + MASKABLE_MARGIN; };
+    return {MASKABLE_SIZE,     l.radius * MASKABLE_SCALE, at(l.leftX), at(l.topY),  at(l.rightX),
+            at(l.shortLegEnd), at(l.longLegEnd),          at(l.redY),  at(l.redEnd)};
+}
 
 // Samples per pixel along each axis, for edges smoothed against the background.
 constexpr int SAMPLES = 8;
@@ -70,17 +86,11 @@ Pipe RedEnd(const Layout& l) {
     return {s, RED_BASE};
 }
 
-}  // namespace
+// The pipes of the layout, on the desktop's rounded tile or on black to the edges.
+Picture Draw(const Layout& layout, bool tile) {
+    const int size = layout.size;
+    const Pipe pipes[] = {Hook(layout), RedEnd(layout)};
 
-Picture DrawIcon(int size) {
-    const Layout* layout = nullptr;
-    for (const Layout& l : LAYOUTS)
-        if (l.size == size) layout = &l;
-    if (!layout)
-        throw std::invalid_argument("the icon comes in 16, 32, 48, 64, 128 and 256 pixels only");
-    const Pipe pipes[] = {Hook(*layout), RedEnd(*layout)};
-
-    const bool tile = size >= DESKTOP_TILE_FROM;
     Picture picture(size, size);
     if (tile) picture.alpha.resize(static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
@@ -116,6 +126,19 @@ Picture DrawIcon(int size) {
         }
     }
     return picture;
+}
+
+}  // namespace
+
+Picture DrawIcon(int size) {
+    for (const Layout& l : LAYOUTS)
+        if (l.size == size) return Draw(l, size >= DESKTOP_TILE_FROM);
+    throw std::invalid_argument(
+        "the icon comes in 16, 32, 48, 64, 128, 192, 256 and 512 pixels only");
+}
+
+Picture DrawMaskableIcon() {
+    return Draw(MaskableLayout(), false);
 }
 
 }  // namespace tilegen

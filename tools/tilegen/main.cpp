@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
         // The Windows installer's welcome page shows the puzzle, its finish page the solution.
         files.push_back({"installer-welcome.bmp", EncodeBmp(DrawWizardPicture(false))});
         files.push_back({"installer-finish.bmp", EncodeBmp(DrawWizardPicture(true))});
+        // The browser game's home-screen icons.
+        for (const int size : WEB_ICON_SIZES)
+            files.push_back(
+                {"icon-" + std::to_string(size) + ".png", EncodePng(DrawIcon(size), false)});
+        files.push_back({"icon-maskable-" + std::to_string(MASKABLE_SIZE) + ".png",
+                         EncodePng(DrawMaskableIcon(), false)});
         for (const File& file : files) {
             const std::string path = dir + "/" + file.name;
             if (!WriteFile(path, file.bytes)) {
