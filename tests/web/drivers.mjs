@@ -499,6 +499,7 @@ class WebDriverEngine {
     this.display = webkit.display;
     this.webkit = webkit;
     this.chrome = null; // the window's height above the page, and its width beside it
+    this.fieldLimit = 524288; // the most characters WebKit's text fields hold, as in Safari
     this.lacks = {
       scale: "W3C WebDriver has no call that sets the device pixel ratio (DevTools' Emulation.setDeviceMetricsOverride); the row runs at 1x",
       narrow: "MiniBrowser's window is at least 447 px wide; the narrow screen is 447 px",
@@ -506,6 +507,7 @@ class WebDriverEngine {
       nul: "the X clipboard gives WebKitGTK a pasted text only up to its first U+0000, and no WebDriver key types U+0000; the row is skipped",
       buttons: "a right or middle button sent through WebDriver comes back up as the left one, with no pointerup, and stops the session's pointer; those presses, and the wheel, go through the X server (xdotool)",
       paste: "W3C WebDriver has no call that puts text on the clipboard; the X clipboard (xclip) holds it and Ctrl+V pastes it",
+      fieldLimit: "WebKit's text fields hold at most 524,288 characters and cut a longer paste there (as Safari does), so the long pastes are 524,288 characters",
       touchScreen: "W3C WebDriver has no call that emulates a touch screen, so (pointer: coarse) never holds; the touch screen is measured as a mouse screen of its size",
       fingers: "WebKitWebDriver sends touch actions as one mouse, and the X server (Xvfb, XTest) has one core pointer and no touch device: no two fingers can be down at once; the row is skipped",
       touchCancel: "WebKitWebDriver's touch actions are mouse events, which have no cancel, and the X server has no touch device; the row is skipped",

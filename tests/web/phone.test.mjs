@@ -334,20 +334,24 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
   });
 
   test("a pasted text of millions of characters gets the desktop's answer, and the game goes on", everywhere, async () => {
-    const digits = "0123456789abcdef".repeat(312500); // 5,000,000 characters
+    // 5,000,000 characters, or as many as the engine's text field holds.
+    const length = engine.fieldLimit ?? 5000000;
+    if (engine.fieldLimit) lacking("long pastes", engine.lacks.fieldLimit);
+    const many = length.toLocaleString("en");
+    const digits = "0123456789abcdef".repeat(length / 16);
     // (what, the text, the title after Enter, or null where the dialog asks again)
     const table = [
-      ["5,000,000 hexadecimal digits", digits, titleFor("89ABCDEF")],
-      ["5,000,000 characters, one not a digit", `${digits.slice(1)}x`, null],
-      ["5,000,000 euro signs", "€".repeat(5000000), null],
+      [`${many} hexadecimal digits`, digits, titleFor("89ABCDEF")],
+      [`${many} characters, one not a digit`, `${digits.slice(1)}x`, null],
+      [`${many} euro signs`, "€".repeat(length), null],
     ];
     for (const [what, text, title] of table) {
       const game = await startGame();
       await game.choose("Game", "Seed...");
       await game.waitBox("seed-dialog");
       await pasteIntoSeedField(game, text);
-      const length = await game.evaluate(() => document.getElementById("seed-field").value.length);
-      check(length === text.length, `${what}: the field holds ${length} characters`);
+      const held = await game.evaluate(() => document.getElementById("seed-field").value.length);
+      check(held === text.length, `${what}: the field holds ${held} characters`);
       await game.keys("Enter");
       await game.idle();
       const after = await game.evaluate(() => ({
@@ -538,10 +542,13 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     const version = readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8").match(/^project\(wendrel09 VERSION ([0-9.]+)/m)[1];
     const game = await startGame();
     await game.choose("?", "About...");
-    const box = await game.waitBox("message-box");
-    const lines = box.text.split("\n");
-    check(lines.length === 3, `the About box has ${lines.length} lines: ${JSON.stringify(box.text)}`);
-    check(lines[0] === `Wendrel.09 ${version}` && lines[2] === WEB_PLATFORM_LINE, `the About box says ${JSON.stringify(box.text)}`);
+    await game.waitBox("message-box");
+    // The text as the game gave it: WebKit's innerText leaves out the breaks pre-line shows
+    // (game.test.mjs measures where they are drawn).
+    const text = await game.evaluate(() => document.getElementById("message-text").textContent);
+    const lines = text.split("\n");
+    check(lines.length === 3, `the About box has ${lines.length} lines: ${JSON.stringify(text)}`);
+    check(lines[0] === `Wendrel.09 ${version}` && lines[2] === WEB_PLATFORM_LINE, `the About box says ${JSON.stringify(text)}`);
     await game.keys("Enter");
     await game.waitNoBox();
     await finish(game);
