@@ -24,13 +24,17 @@ export const DEFAULT_VIEWPORT = { width: 800, height: 700 };
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls fn in the page until it returns a true value, which is returned.
+// Polls fn in the page until it returns a true value, which is returned. A poll that meets a
+// navigation (the page reloading) fails, and the next one asks the new page.
 async function waitIn(session, fn, timeout, args) {
   const deadline = performance.now() + timeout;
   for (;;) {
-    const value = await session.evaluate(fn, ...args);
+    let failed = null;
+    const value = await session.evaluate(fn, ...args).catch((error) => (failed = error, null));
     if (value) return value;
-    if (performance.now() > deadline) throw new Error(`timed out after ${timeout} ms waiting for ${fn.toString().slice(0, 120)}`);
+    if (performance.now() > deadline) {
+      throw new Error(`timed out after ${timeout} ms waiting for ${fn.toString().slice(0, 120)}${failed ? `: ${failed.message}` : ""}`);
+    }
     await sleep(20);
   }
 }

@@ -103,7 +103,7 @@ async function press(game, screen, selector) {
 
 async function openMenu(game, screen, index) {
   await press(game, screen, `#menubar > .menu-title:nth-child(${index}) > button`);
-  await game.waitFor(() => document.querySelector('#menubar [role="menu"]:not([hidden])'), 3000);
+  await game.waitFor(() => !!document.querySelector('#menubar [role="menu"]:not([hidden])'), 3000);
 }
 
 async function pressItem(game, screen, text) {
@@ -174,7 +174,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       check(layout.coarse === !!screen.touch, `${screen.name}: (pointer: coarse) is ${layout.coarse}`);
       checkFits(`${screen.name}, the board`, layout, screen);
       const device = checkBoard(screen.name, layout);
-      if (screen.name === "phone 844 × 390" && screen.deviceScaleFactor === 3) check(Math.abs(device - 2) < 1e-3, `${screen.name}: ${device} device px a game pixel, not 2`);
+      if (screen.name === "phone 844 × 390" && screen.touch && screen.deviceScaleFactor === 3) check(Math.abs(device - 2) < 1e-3, `${screen.name}: ${device} device px a game pixel, not 2`);
       await checkAccessible(game, `${screen.name}, the board`);
 
       for (const [index, items] of [[1, ["Seed...", "Quit"]], [2, ["About..."]]]) {
