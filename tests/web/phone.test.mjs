@@ -2,7 +2,9 @@
 //
 // Run by tests/web/run after game.test.mjs. Every screen is measured against its viewport and
 // checked with axe-core; taps, two thumbs and chorded mouse buttons go through the browser's own
-// input, and the canvas is compared with render-board's picture afterwards.
+// input, and the canvas is compared with render-board's picture afterwards. Every engine plays
+// it through its driver (drivers.mjs); where one cannot show a screen or send an input, it plays
+// the nearest and prints why, or skips the row with the reason printed.
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
