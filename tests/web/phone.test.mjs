@@ -13,11 +13,8 @@ import {
   centre, check, fingers, launchEngine, layoutOf, pagePath, pasteIntoSeedField, solution, tapAt, titleFor,
 } from "./harness.mjs";
 
-const firefox = browserKind() === "firefox";
+// What an engine's driver cannot do is in its `lacks` (drivers.mjs), printed where a row meets it.
 const everywhere = {};
-// What Firefox's WebDriver BiDi, as puppeteer-core drives it, cannot do; what the other engines'
-// drivers cannot do is in their `lacks` (drivers.mjs), printed where a row meets it.
-const needsDevTools = { skip: firefox && "needs Chromium's DevTools protocol (paused start-up, page injection before load)" };
 
 // The screens the page must fit: phones and tablets with touch, desktops with a mouse, and a
 // desktop browser zoomed to 200 % (half the CSS pixels, twice the device pixels each).
@@ -411,7 +408,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     }
   });
 
-  test("if the program fails, the panel covers the window and offers Reload", needsDevTools, async () => {
+  test("if the program fails, the panel covers the window and offers Reload", everywhere, async () => {
     // Before the page's scripts: the program's imports get a way to break it on demand, by its
     // own abort or by an error thrown out of a page procedure (once reloaded, the page is left
     // alone).
@@ -466,7 +463,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     }
   });
 
-  test("before the program starts: a white canvas and the caption's icon", needsDevTools, async () => {
+  test("before the program starts: a white canvas and the caption's icon", everywhere, async () => {
     // The program's compilation is held back, as on a slow device.
     const game = await Game.open(engine, { beforeLoad: () => (WebAssembly.compile = () => new Promise(() => {})) });
     await game.waitFor(() => document.readyState === "complete");
