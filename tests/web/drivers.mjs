@@ -7,7 +7,7 @@
 // WebKit over W3C WebDriver by selenium-webdriver. Where an engine's driver lacks an input,
 // `lacks` names the missing call and the nearest input the session uses instead.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
@@ -519,6 +519,7 @@ class WebDriverEngine {
       beforeLoad: "W3C WebDriver has no call that runs a script before the page's own (BiDi's script.addPreloadScript); a copy of the page runs it first, in a script placed before the page's policy",
     };
     this.noted = new Set();
+    this.copies = []; // folders of the page's copies with a script first, removed at the end
   }
 
   // One window, reused: the page is opened afresh in it for every session.
@@ -528,7 +529,7 @@ class WebDriverEngine {
     const session = new WebDriverSession(this);
     if (beforeLoad) {
       session.note("scripts before the page's", this.lacks.beforeLoad);
-      url = WebDriverEngine.withScriptFirst(url, beforeLoad);
+      url = this.withScriptFirst(url, beforeLoad);
     }
     await this.driver.get(url);
     return session;
@@ -536,11 +537,13 @@ class WebDriverEngine {
 
   // A copy of the page at a file: URL with fn run first, before the policy (which then governs
   // only the page's own scripts, as it does unaltered).
-  static withScriptFirst(url, fn) {
+  withScriptFirst(url, fn) {
     const html = readFileSync(fileURLToPath(url), "utf8");
     const charset = '<meta charset="utf-8">';
     if (!html.includes(charset)) throw new Error(`the page has no ${charset} to put a script after`);
-    const copy = join(mkdtempSync(join(tmpdir(), "wendrel-webkit-")), basename(fileURLToPath(url)));
+    const dir = mkdtempSync(join(tmpdir(), "wendrel-webkit-"));
+    this.copies.push(dir);
+    const copy = join(dir, basename(fileURLToPath(url)));
     writeFileSync(copy, html.replace(charset, `${charset}\n<script>(${fn.toString()})();</script>`));
     return pathToFileURL(copy).href;
   }
@@ -556,8 +559,9 @@ class WebDriverEngine {
     return [800 - w, 700 - h];
   }
 
-  close() {
-    return this.webkit.close();
+  async close() {
+    await this.webkit.close();
+    for (const dir of this.copies) rmSync(dir, { recursive: true, force: true });
   }
 }
 
