@@ -1,8 +1,9 @@
 // The small interface the browser scenarios play through, one implementation per protocol.
 //
 // An engine opens sessions; a session is one page of the game with the player's inputs: the
-// pointer (move, press, release, click, wheel), a tap, keys, typed and pasted text, and scripts
-// run in the page to read what it shows. Coordinates are the page's CSS pixels. Chromium is
+// pointer (move, press, release, click, wheel, chords of buttons), a tap and fingers, keys, typed
+// and pasted text; the screen's size (and where the driver can, its pixel ratio, touch and media
+// features); and scripts run in the page to read what it shows, or injected (axe-core). Coordinates are the page's CSS pixels. Chromium is
 // driven over the DevTools protocol and Firefox over WebDriver BiDi, both by puppeteer-core;
 // WebKit over W3C WebDriver by selenium-webdriver. Where an engine's driver lacks an input,
 // `lacks` names the missing call and the nearest input the session uses instead.
@@ -365,7 +366,7 @@ class WebDriverSession {
     return this.click(x, y);
   }
 
-  // One finger is the left button's press; several at once the X server cannot hold.
+  // Fingers of their own it has not got: its touch is the one mouse (a tap is its click).
   touch() {
     throw new Error(this.engine.lacks.fingers);
   }
