@@ -3,10 +3,11 @@
 // An engine opens sessions; a session is one page of the game with the player's inputs: the
 // pointer (move, press, release, click, wheel, chords of buttons), a tap and fingers, keys, typed
 // and pasted text; the screen's size (and where the driver can, its pixel ratio, touch and media
-// features); and scripts run in the page to read what it shows, or injected (axe-core). Coordinates are the page's CSS pixels. Chromium is
-// driven over the DevTools protocol and Firefox over WebDriver BiDi, both by puppeteer-core;
-// WebKit over W3C WebDriver by selenium-webdriver. Where an engine's driver lacks an input,
-// `lacks` names the missing call and the nearest input the session uses instead.
+// features); and scripts run in the page to read what it shows, or injected (axe-core).
+// Coordinates are the page's CSS pixels. Chromium is driven over the DevTools protocol and
+// Firefox over WebDriver BiDi, both by puppeteer-core; WebKit over W3C WebDriver by
+// selenium-webdriver. Where an engine's driver lacks an input, `lacks` names the missing call
+// and the nearest input the session uses instead.
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
