@@ -1,13 +1,19 @@
 // The small interface the browser scenarios play through, one implementation per protocol.
 //
 // An engine opens sessions; a session is one page of the game with the player's inputs: the
-// pointer (move, press, release, click, wheel), a tap, keys, typed and pasted text, and scripts
-// run in the page to read what it shows. Coordinates are the page's CSS pixels. Chromium is
-// driven over the DevTools protocol and Firefox over WebDriver BiDi, both by puppeteer-core;
-// WebKit over W3C WebDriver by selenium-webdriver. Where an engine's driver lacks an input,
-// `lacks` names the missing call and the nearest input the session uses instead.
+// pointer (move, press, release, click, wheel, chords of buttons), a tap and fingers, keys, typed
+// and pasted text; the screen's size (and where the driver can, its pixel ratio, touch and media
+// features); and scripts run in the page to read what it shows, or injected (axe-core).
+// Coordinates are the page's CSS pixels. Chromium is driven over the DevTools protocol and
+// Firefox over WebDriver BiDi, both by puppeteer-core; WebKit over W3C WebDriver by
+// selenium-webdriver. Where an engine's driver lacks an input, `lacks` names the missing call
+// and the nearest input the session uses instead.
 import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { basename, join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 import { browserKind, launchBrowser } from "../../scripts/lib/browser.mjs";
 import { launchWebKit } from "../../scripts/lib/webkit.mjs";
@@ -20,13 +26,17 @@ export const DEFAULT_VIEWPORT = { width: 800, height: 700 };
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls fn in the page until it returns a true value, which is returned.
+// Polls fn in the page until it returns a true value, which is returned. A poll that meets a
+// navigation (the page reloading) fails, and the next one asks the new page.
 async function waitIn(session, fn, timeout, args) {
   const deadline = performance.now() + timeout;
   for (;;) {
-    const value = await session.evaluate(fn, ...args);
+    let failed = null;
+    const value = await session.evaluate(fn, ...args).catch((error) => (failed = error, null));
     if (value) return value;
-    if (performance.now() > deadline) throw new Error(`timed out after ${timeout} ms waiting for ${fn.toString().slice(0, 120)}`);
+    if (performance.now() > deadline) {
+      throw new Error(`timed out after ${timeout} ms waiting for ${fn.toString().slice(0, 120)}${failed ? `: ${failed.message}` : ""}`);
+    }
     await sleep(20);
   }
 }
@@ -91,6 +101,46 @@ class PuppeteerSession {
     return this.page.touchscreen.tap(x, y);
   }
 
+  // Fingers on the screen: steps of ["down", finger, x, y], ["move", finger, x, y], ["up",
+  // finger] and ["cancel"]. Chromium gets DevTools touch events, each listing every finger still
+  // down (as a touch screen reports them); Firefox gets one WebDriver touch source a finger.
+  async touch(steps) {
+    if (this.engine.kind === "firefox") {
+      const handles = new Map();
+      for (const [kind, finger, x, y] of steps) {
+        if (kind === "down") handles.set(finger, await this.page.touchscreen.touchStart(x, y));
+        else if (kind === "move") await handles.get(finger).move(x, y);
+        else if (kind === "up") await handles.get(finger).end();
+        else throw new Error(this.engine.lacks.touchCancel);
+      }
+      return;
+    }
+    this.cdp ??= await this.page.createCDPSession();
+    const down = new Map();
+    const points = () => [...down.values()];
+    for (const [kind, finger, x, y] of steps) {
+      if (kind === "cancel") {
+        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
+        down.clear();
+      } else if (kind === "up") {
+        down.delete(finger);
+        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: points() });
+      } else {
+        down.set(finger, { x, y, id: finger, radiusX: 1, radiusY: 1, force: 1 });
+        await this.cdp.send("Input.dispatchTouchEvent", { type: kind === "down" ? "touchStart" : "touchMove", touchPoints: points() });
+      }
+    }
+  }
+
+  // The mouse's buttons pressed and released in turn: steps of ["down", button], ["up",
+  // button] and ["move", x, y].
+  async chord(steps) {
+    for (const [kind, a, b] of steps) {
+      if (kind === "move") await this.page.mouse.move(a, b, { steps: 3 });
+      else await this.page.mouse[kind]({ button: a });
+    }
+  }
+
   // Keys by their DOM names ("Enter", "ArrowUp", "a"); "Control+KeyC" holds the first down.
   async press(...names) {
     for (const name of names) {
@@ -126,6 +176,27 @@ class PuppeteerSession {
     await this.page.keyboard.up("Control");
   }
 
+  // The page shown at another size (rotated, resized, or on another screen).
+  setViewport({ width, height, deviceScaleFactor = 1, touch = false }) {
+    return this.page.setViewport({ width, height, deviceScaleFactor, hasTouch: touch, isMobile: touch });
+  }
+
+  // A script's source run in the page as it stands (axe-core).
+  inject(source) {
+    return this.page.evaluate(source);
+  }
+
+  // Media features the screen would report, for example forced colours (Chromium only).
+  async emulateMedia(features) {
+    this.cdp ??= await this.page.createCDPSession();
+    await this.cdp.send("Emulation.setEmulatedMedia", { features });
+  }
+
+  // A PNG of the page's area as the browser painted it, base64.
+  screenshot(clip) {
+    return this.page.screenshot({ clip, encoding: "base64" });
+  }
+
   // Another tab in front for a moment, then this one again.
   async visitOtherTab() {
     const other = await this.context.newPage();
@@ -148,6 +219,9 @@ class PuppeteerEngine {
     this.copyCommand = kind === "chromium";
     this.lacks = kind === "chromium" ? {} : {
       nul: "Firefox drops U+0000 from a pasted text before the page sees it, and WebDriver BiDi has no call that inserts text past the clipboard; the row is skipped",
+      touchCancel: "WebDriver BiDi touch actions have no touch cancel; the row is skipped",
+      touchScreen: "WebDriver BiDi, as puppeteer-core drives it, cannot emulate a touch screen (no coarse pointer, no touch viewport); the touch screen is measured as a mouse screen of its size",
+      media: "WebDriver BiDi, as puppeteer-core drives it, has no call that emulates forced colours (DevTools' Emulation.setEmulatedMedia); the row is skipped",
     };
   }
 
@@ -293,6 +367,46 @@ class WebDriverSession {
     return this.click(x, y);
   }
 
+  // Fingers of their own it has not got: its touch is the one mouse (a tap is its click).
+  touch() {
+    throw new Error(this.engine.lacks.fingers);
+  }
+
+  // A chord is the X server's: its buttons all pressed there, so that each release matches its
+  // own press (a left press through WebDriver would be unknown to the X server).
+  async chord(steps) {
+    this.note("right and middle buttons", this.engine.lacks.buttons);
+    await this.calibrate();
+    await this.xInput(["mousemove", ...this.screen(...(this.last ?? [0, 0]))]);
+    for (const [kind, a, b] of steps) {
+      if (kind === "move") {
+        for (let i = 1; i <= 3; i++) {
+          const [fx, fy] = this.last;
+          await this.xInput(["mousemove", ...this.screen(fx + ((a - fx) * i) / 3, fy + ((b - fy) * i) / 3)]);
+        }
+        this.last = [a, b];
+      } else await this.xInput([kind === "down" ? "mousedown" : "mouseup", String(X_BUTTONS[a])]);
+    }
+  }
+
+  // The window resized so that its page is the size asked; it cannot be narrower than 447 px.
+  async setViewport({ width, height }) {
+    await this.engine.resize(width, height);
+  }
+
+  inject(source) {
+    return this.driver.executeScript(source);
+  }
+
+  emulateMedia() {
+    throw new Error(this.engine.lacks.media);
+  }
+
+  // The whole window's picture: WebKitWebDriver's element screenshots lose their top rows.
+  screenshot() {
+    return this.driver.takeScreenshot();
+  }
+
   async press(...names) {
     for (const name of names) {
       const parts = name.split("+").map((part) => KEYS[part] ?? part);
@@ -391,28 +505,54 @@ class WebDriverEngine {
     this.display = webkit.display;
     this.webkit = webkit;
     this.chrome = null; // the window's height above the page, and its width beside it
+    this.fieldLimit = 524288; // the most characters WebKit's text fields hold, as in Safari
     this.lacks = {
-      beforeLoad: "W3C WebDriver has no call that runs a script before the page's own (BiDi's script.addPreloadScript); the row is skipped",
       scale: "W3C WebDriver has no call that sets the device pixel ratio (DevTools' Emulation.setDeviceMetricsOverride); the row runs at 1x",
       narrow: "MiniBrowser's window is at least 447 px wide; the narrow screen is 447 px",
       tap: "WebKitWebDriver sends touch actions as mouse events; the tap is sent as the left press and release it becomes",
       nul: "the X clipboard gives WebKitGTK a pasted text only up to its first U+0000, and no WebDriver key types U+0000; the row is skipped",
       buttons: "a right or middle button sent through WebDriver comes back up as the left one, with no pointerup, and stops the session's pointer; those presses, and the wheel, go through the X server (xdotool)",
       paste: "W3C WebDriver has no call that puts text on the clipboard; the X clipboard (xclip) holds it and Ctrl+V pastes it",
+      fieldLimit: "WebKit's text fields hold at most 524,288 characters and cut a longer paste there (as Safari does), so the long pastes are 524,288 characters",
+      touchScreen: "W3C WebDriver has no call that emulates a touch screen, so (pointer: coarse) never holds; the touch screen is measured as a mouse screen of its size",
+      fingers: "WebKitWebDriver sends touch actions as one mouse, and the X server (Xvfb, XTest) has one core pointer and no touch device: no two fingers can be down at once; the row is skipped",
+      touchCancel: "WebKitWebDriver's touch actions are mouse events, which have no cancel, and the X server has no touch device; the row is skipped",
+      media: "W3C WebDriver has no call that emulates forced colours (DevTools' Emulation.setEmulatedMedia); the row is skipped",
+      beforeLoad: "W3C WebDriver has no call that runs a script before the page's own (BiDi's script.addPreloadScript); a copy of the page runs it first, in a script placed before the page's policy",
     };
     this.noted = new Set();
+    this.copies = []; // folders of the page's copies with a script first, removed at the end
   }
 
   // One window, reused: the page is opened afresh in it for every session.
   async open(url, { viewport = DEFAULT_VIEWPORT, beforeLoad } = {}) {
-    if (beforeLoad) throw new Error(this.lacks.beforeLoad);
-    const width = Math.max(viewport.width, 447);
-    this.chrome ??= await this.measureChrome();
-    await this.driver.manage().window().setRect({ x: 0, y: 0, width: width + this.chrome[0], height: viewport.height + this.chrome[1] });
+    await this.resize(viewport.width, viewport.height);
     await this.driver.get("about:blank");
     const session = new WebDriverSession(this);
+    if (beforeLoad) {
+      session.note("scripts before the page's", this.lacks.beforeLoad);
+      url = this.withScriptFirst(url, beforeLoad);
+    }
     await this.driver.get(url);
     return session;
+  }
+
+  // A copy of the page at a file: URL with fn run first, before the policy (which then governs
+  // only the page's own scripts, as it does unaltered).
+  withScriptFirst(url, fn) {
+    const html = readFileSync(fileURLToPath(url), "utf8");
+    const charset = '<meta charset="utf-8">';
+    if (!html.includes(charset)) throw new Error(`the page has no ${charset} to put a script after`);
+    const dir = mkdtempSync(join(tmpdir(), "wendrel-webkit-"));
+    this.copies.push(dir);
+    const copy = join(dir, basename(fileURLToPath(url)));
+    writeFileSync(copy, html.replace(charset, `${charset}\n<script>(${fn.toString()})();</script>`));
+    return pathToFileURL(copy).href;
+  }
+
+  async resize(width, height) {
+    this.chrome ??= await this.measureChrome();
+    await this.driver.manage().window().setRect({ x: 0, y: 0, width: Math.max(width, 447) + this.chrome[0], height: height + this.chrome[1] });
   }
 
   async measureChrome() {
@@ -421,8 +561,9 @@ class WebDriverEngine {
     return [800 - w, 700 - h];
   }
 
-  close() {
-    return this.webkit.close();
+  async close() {
+    await this.webkit.close();
+    for (const dir of this.copies) rmSync(dir, { recursive: true, force: true });
   }
 }
 

@@ -364,51 +364,24 @@ export function check(condition, message) {
 // Touch, layout and accessibility, for the phone and tablet scenarios
 
 // Fingers on the canvas: steps of ["down", finger, x, y], ["move", finger, x, y], ["up", finger]
-// and ["cancel"], positions in canvas pixels. Chromium gets DevTools touch events, each listing
-// every finger still down (as a touch screen reports them); Firefox gets one WebDriver touch
-// source a finger.
+// and ["cancel"], positions in canvas pixels (drivers.mjs says how each engine sends them).
 export async function fingers(game, steps) {
-  if (browserKind() === "firefox") {
-    const handles = new Map();
-    for (const [kind, finger, x, y] of steps) {
-      if (kind === "down") handles.set(finger, await game.page.touchscreen.touchStart(...(await game.point(x, y))));
-      else if (kind === "move") await handles.get(finger).move(...(await game.point(x, y)));
-      else if (kind === "up") await handles.get(finger).end();
-      else throw new Error("Firefox's WebDriver touch has no cancel");
-    }
-    return;
-  }
-  game.cdp ??= await game.page.createCDPSession();
-  const down = new Map();
-  const points = () => [...down.values()];
+  const onPage = [];
   for (const [kind, finger, x, y] of steps) {
-    if (kind === "cancel") {
-      await game.cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
-      down.clear();
-      continue;
-    }
-    if (kind === "up") {
-      down.delete(finger);
-      await game.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: points() });
-      continue;
-    }
-    const [px, py] = await game.point(x, y);
-    down.set(finger, { x: px, y: py, id: finger, radiusX: 1, radiusY: 1, force: 1 });
-    await game.cdp.send("Input.dispatchTouchEvent", { type: kind === "down" ? "touchStart" : "touchMove", touchPoints: points() });
+    onPage.push(kind === "down" || kind === "move" ? [kind, finger, ...(await game.point(x, y))] : [kind, finger]);
   }
+  await game.session.touch(onPage);
 }
 
-// A tap at a page position, as one finger.
+// A tap at a page position, as one finger: in Chromium a DevTools touch of its own.
 export async function tapAt(game, x, y) {
-  if (browserKind() === "firefox") return game.page.touchscreen.tap(x, y);
-  game.cdp ??= await game.page.createCDPSession();
-  await game.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
-  await game.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  if (game.engine.kind !== "chromium") return game.session.tap(x, y);
+  await game.session.touch([["down", 1, x, y], ["up", 1]]);
 }
 
 // The page rectangles of everything a player sees or touches, with the screen's size.
 export function layoutOf(game) {
-  return game.page.evaluate(() => {
+  return game.evaluate(() => {
     const rect = (element) => {
       const r = element.getBoundingClientRect();
       return { x: r.left, y: r.top, width: r.width, height: r.height, right: r.right, bottom: r.bottom };
@@ -439,8 +412,8 @@ export function layoutOf(game) {
 // The WCAG 2.2 A and AA violations axe-core finds on the page as it is now.
 const axeSource = readFileSync(new URL("../../node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
 export async function accessibilityViolations(game) {
-  if (!(await game.page.evaluate(() => typeof window.axe === "object"))) await game.page.evaluate(axeSource);
-  return game.page.evaluate(async () => {
+  if (!(await game.evaluate(() => typeof window.axe === "object"))) await game.session.inject(axeSource);
+  return game.evaluate(async () => {
     const tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"];
     const result = await window.axe.run(document, { runOnly: { type: "tag", values: tags }, resultTypes: ["violations"] });
     return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);

@@ -2,21 +2,19 @@
 //
 // Run by tests/web/run after game.test.mjs. Every screen is measured against its viewport and
 // checked with axe-core; taps, two thumbs and chorded mouse buttons go through the browser's own
-// input, and the canvas is compared with render-board's picture afterwards.
+// input, and the canvas is compared with render-board's picture afterwards. Every engine plays
+// it through its driver (drivers.mjs); where one cannot show a screen or send an input, it plays
+// the nearest and prints why, or skips the row with the reason printed.
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import {
   CANVAS_HEIGHT, CANVAS_WIDTH, Game, MARKER, START_SEED, WEB_PLATFORM_LINE, accessibilityViolations, browserKind,
-  centre, check, fingers, launchBrowser, layoutOf, pagePath, pasteIntoSeedField, solution, tapAt, titleFor,
+  centre, check, fingers, launchEngine, layoutOf, pagePath, pasteIntoSeedField, solution, tapAt, titleFor,
 } from "./harness.mjs";
 
-const firefox = browserKind() === "firefox";
+// What an engine's driver cannot do is in its `lacks` (drivers.mjs), printed where a row meets it.
 const everywhere = {};
-// What Firefox's WebDriver BiDi, as puppeteer-core drives it, cannot do.
-const needsTouchEmulation = { skip: firefox && "Firefox under WebDriver BiDi cannot emulate a touch screen (no coarse pointer, no touch viewport)" };
-const needsDevTools = { skip: firefox && "needs Chromium's DevTools protocol (forced colours, paused start-up, page injection before load)" };
-const needsTouchCancel = { skip: firefox && "WebDriver BiDi touch actions have no touch cancel" };
 
 // The screens the page must fit: phones and tablets with touch, desktops with a mouse, and a
 // desktop browser zoomed to 200 % (half the CSS pixels, twice the device pixels each).
@@ -32,16 +30,51 @@ const SCREENS = [
 const viewportOf = ({ width, height, deviceScaleFactor, touch }) =>
   ({ width, height, deviceScaleFactor, hasTouch: !!touch, isMobile: !!touch });
 
-let browser;
+let engine;
 before(async () => {
-  browser = await launchBrowser();
+  engine = await launchEngine();
 });
 after(async () => {
-  await browser?.close();
+  await engine?.close();
 });
 
+// Where the engine's driver lacks an input or a setting: the reason, printed once a run.
+const printed = new Set();
+function lacking(what, reason) {
+  if (printed.has(what)) return;
+  printed.add(what);
+  console.log(`# ${browserKind()}: ${what}: ${reason}`);
+}
+
+// Skips test t, saying why, where the engine lacks what it needs.
+function skipWithout(t, what, need) {
+  if (!engine.lacks[need]) return false;
+  lacking(what, engine.lacks[need]);
+  t.skip(engine.lacks[need]);
+  return true;
+}
+
+// The screen as the engine can show it: without touch emulation as a mouse screen of its size,
+// without a device pixel ratio at 1, and no narrower than the engine's window can be.
+function asPlayed(screen) {
+  const played = { ...screen };
+  if (screen.touch && engine.lacks.touchScreen) {
+    lacking("touch screens", engine.lacks.touchScreen);
+    played.touch = false;
+  }
+  if (screen.deviceScaleFactor !== 1 && engine.lacks.scale) {
+    lacking("dense screens", engine.lacks.scale);
+    played.deviceScaleFactor = 1;
+  }
+  if (screen.width < 447 && engine.lacks.narrow) {
+    lacking("narrow screens", engine.lacks.narrow);
+    played.width = 447;
+  }
+  return played;
+}
+
 async function startGame(options) {
-  const game = await Game.open(browser, options);
+  const game = await Game.open(engine, options);
   await game.started();
   return game;
 }
@@ -64,16 +97,16 @@ async function centreOf(game, selector) {
 async function press(game, screen, selector) {
   const [x, y] = await centreOf(game, selector);
   if (screen.touch) await tapAt(game, x, y);
-  else await game.page.mouse.click(x, y);
+  else await game.session.click(x, y);
 }
 
 async function openMenu(game, screen, index) {
   await press(game, screen, `#menubar > .menu-title:nth-child(${index}) > button`);
-  await game.page.waitForFunction(() => document.querySelector('#menubar [role="menu"]:not([hidden])'), { timeout: 3000 });
+  await game.waitFor(() => !!document.querySelector('#menubar [role="menu"]:not([hidden])'), 3000);
 }
 
 async function pressItem(game, screen, text) {
-  const index = await game.page.evaluate(
+  const index = await game.evaluate(
     (t) => [...document.querySelectorAll('#menubar [role="menu"]:not([hidden]) [role="menuitem"]')].findIndex((b) => b.textContent === t),
     text,
   );
@@ -133,14 +166,14 @@ function checkBoard(what, layout) {
 describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => {
   test("every screen: the window, menus and boxes fit, touch targets, the board's scale, axe-core", everywhere, async () => {
     const solve = solution();
-    for (const screen of SCREENS) {
-      if (firefox && screen.touch) continue; // see needsTouchEmulation: the touch screens run in Chromium
+    for (const wanted of SCREENS) {
+      const screen = asPlayed(wanted);
       const game = await startGame({ viewport: viewportOf(screen) });
       let layout = await layoutOf(game);
       check(layout.coarse === !!screen.touch, `${screen.name}: (pointer: coarse) is ${layout.coarse}`);
       checkFits(`${screen.name}, the board`, layout, screen);
       const device = checkBoard(screen.name, layout);
-      if (screen.name === "phone 844 × 390") check(Math.abs(device - 2) < 1e-3, `${screen.name}: ${device} device px a game pixel, not 2`);
+      if (screen.name === "phone 844 × 390" && screen.touch && screen.deviceScaleFactor === 3) check(Math.abs(device - 2) < 1e-3, `${screen.name}: ${device} device px a game pixel, not 2`);
       await checkAccessible(game, `${screen.name}, the board`);
 
       for (const [index, items] of [[1, ["Seed...", "Quit"]], [2, ["About..."]]]) {
@@ -175,7 +208,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       for (const point of corners) {
         const [x, y] = await game.point(...point);
         if (screen.touch) await tapAt(game, x, y);
-        else await game.page.mouse.click(x, y);
+        else await game.session.click(x, y);
       }
       await game.expect(`${screen.name}: after taps in the corners`, { clicks: corners });
       // The win's box over the solved board.
@@ -194,16 +227,18 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
   });
 
   test("rotating and resizing: the window fits again at once", everywhere, async () => {
-    const game = await startGame({ viewport: viewportOf(firefox ? SCREENS[5] : SCREENS[1]) });
-    const sizes = firefox
+    // Without touch emulation, a desktop window turned and resized at 1 device px.
+    const touchless = !!engine.lacks.touchScreen;
+    const game = await startGame({ viewport: viewportOf(touchless ? SCREENS[5] : SCREENS[1]) });
+    const sizes = touchless
       ? [[1280, 800], [500, 900], [900, 420], [1280, 800]]
       : [[390, 844], [844, 390], [390, 844], [320, 568], [1024, 768]];
     for (const [width, height] of sizes) {
-      const screen = { width, height, deviceScaleFactor: firefox ? 1 : 3, touch: !firefox };
-      await game.page.setViewport(viewportOf(screen));
-      await game.page.waitForFunction(
-        (w, h) => document.documentElement.clientWidth === w && document.documentElement.clientHeight === h, {}, width, height);
-      await game.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const screen = { width, height, deviceScaleFactor: touchless ? 1 : 3, touch: !touchless };
+      await game.session.setViewport(screen);
+      await game.waitFor(
+        (w, h) => document.documentElement.clientWidth === w && document.documentElement.clientHeight === h, 5000, width, height);
+      await game.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       const layout = await layoutOf(game);
       checkFits(`turned to ${width} × ${height}`, layout, screen);
       checkBoard(`turned to ${width} × ${height}`, layout);
@@ -213,7 +248,8 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     await finish(game);
   });
 
-  test("two thumbs: each finger's press is its own", everywhere, async () => {
+  test("two thumbs: each finger's press is its own", everywhere, async (t) => {
+    if (skipWithout(t, "two thumbs", "fingers")) return;
     const A = centre(2, 3);
     const B = centre(9, 5);
     const C = centre(12, 8);
@@ -225,7 +261,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       ["three fingers, the middle one first", [["down", 1, ...A], ["down", 2, ...B], ["down", 3, ...C], ["up", 2], ["up", 3], ["up", 1]], [B, C, A]],
       ["finger 1 slides off the board", [["down", 1, ...A], ["down", 2, ...B], ["move", 1, 300, 700], ["up", 2], ["up", 1]], [B]],
     ];
-    const game = await startGame({ viewport: viewportOf(firefox ? SCREENS[5] : SCREENS[1]) });
+    const game = await startGame({ viewport: viewportOf(engine.lacks.touchScreen ? SCREENS[5] : SCREENS[1]) });
     const done = [];
     for (const [what, steps, clicks] of table) {
       await fingers(game, steps);
@@ -236,7 +272,8 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     await finish(game);
   });
 
-  test("a cancelled touch turns nothing, and ends only its own presses", needsTouchCancel, async () => {
+  test("a cancelled touch turns nothing, and ends only its own presses", everywhere, async (t) => {
+    if (skipWithout(t, "a cancelled touch", "touchCancel")) return;
     const game = await startGame({ viewport: viewportOf(SCREENS[1]) });
     await fingers(game, [["down", 1, ...centre(2, 3)], ["down", 2, ...centre(9, 5)], ["cancel"]]);
     await fingers(game, [["down", 3, ...centre(4, 4)], ["up", 3]]);
@@ -250,7 +287,6 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     const at = (x, y) => [canvasBox.x + x, canvasBox.y + y];
     const square = centre(7, 2); // a piece that looks different once turned
     const outside = [canvasBox.x + canvasBox.width + 60, canvasBox.y + 100];
-    const mouse = game.page.mouse;
     // (what, presses and releases in order, where the pointer is at each, the clicks)
     const table = [
       ["right down, left down, left up, right up", ["right", "left", "-left", "-right"], [square]],
@@ -263,12 +299,9 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     ];
     const done = [];
     for (const [what, actions, clicks] of table) {
-      await mouse.move(...at(...square));
-      for (const action of actions) {
-        if (action === "move-out") await mouse.move(...outside, { steps: 3 });
-        else if (action.startsWith("-")) await mouse.up({ button: action.slice(1) });
-        else await mouse.down({ button: action });
-      }
+      await game.move(...at(...square));
+      await game.session.chord(actions.map((action) =>
+        action === "move-out" ? ["move", ...outside] : action.startsWith("-") ? ["up", action.slice(1)] : ["down", action]));
       await game.click(...MARKER);
       done.push(...clicks, MARKER);
       await game.expect(what, { clicks: done });
@@ -280,13 +313,13 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
   test("with a menu open, a press elsewhere only closes the menu, the close box too", everywhere, async () => {
     const mouseScreen = SCREENS[5];
     const touchScreen = SCREENS[1];
-    for (const screen of firefox ? [mouseScreen] : [mouseScreen, touchScreen]) {
+    for (const screen of engine.lacks.touchScreen ? [mouseScreen] : [mouseScreen, touchScreen]) {
       const game = await startGame({ viewport: viewportOf(screen) });
       for (const [what, selector] of [["the close box", "#close-box"], ["the board", "#canvas"], ["the caption", "#caption-text"]]) {
         await openMenu(game, screen, 1);
         await press(game, screen, selector);
         await game.idle();
-        const state = await game.page.evaluate(() => ({
+        const state = await game.evaluate(() => ({
           open: !!document.querySelector('#menubar [role="menu"]:not([hidden])'),
           state: window.wendrel.state,
         }));
@@ -294,29 +327,33 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
         await game.expect(`${screen.name}, ${what} with a menu open`);
       }
       await press(game, screen, "#close-box");
-      await game.page.waitForFunction(() => window.wendrel.state === "ended", { timeout: 5000 });
+      await game.waitFor(() => window.wendrel.state === "ended", 5000);
       await finish(game);
     }
   });
 
   test("a pasted text of millions of characters gets the desktop's answer, and the game goes on", everywhere, async () => {
-    const digits = "0123456789abcdef".repeat(312500); // 5,000,000 characters
+    // 5,000,000 characters, or as many as the engine's text field holds.
+    const length = engine.fieldLimit ?? 5000000;
+    if (engine.fieldLimit) lacking("long pastes", engine.lacks.fieldLimit);
+    const many = length.toLocaleString("en");
+    const digits = "0123456789abcdef".repeat(length / 16);
     // (what, the text, the title after Enter, or null where the dialog asks again)
     const table = [
-      ["5,000,000 hexadecimal digits", digits, titleFor("89ABCDEF")],
-      ["5,000,000 characters, one not a digit", `${digits.slice(1)}x`, null],
-      ["5,000,000 euro signs", "€".repeat(5000000), null],
+      [`${many} hexadecimal digits`, digits, titleFor("89ABCDEF")],
+      [`${many} characters, one not a digit`, `${digits.slice(1)}x`, null],
+      [`${many} euro signs`, "€".repeat(length), null],
     ];
     for (const [what, text, title] of table) {
       const game = await startGame();
       await game.choose("Game", "Seed...");
       await game.waitBox("seed-dialog");
       await pasteIntoSeedField(game, text);
-      const length = await game.page.$eval("#seed-field", (f) => f.value.length);
-      check(length === text.length, `${what}: the field holds ${length} characters`);
+      const held = await game.evaluate(() => document.getElementById("seed-field").value.length);
+      check(held === text.length, `${what}: the field holds ${held} characters`);
       await game.keys("Enter");
       await game.idle();
-      const after = await game.page.evaluate(() => ({
+      const after = await game.evaluate(() => ({
         state: window.wendrel.state, title: document.title, box: document.querySelector("dialog[open]")?.id ?? null,
         field: document.getElementById("seed-field").value, memory: window.wendrel.memory,
       }));
@@ -347,17 +384,19 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       ["a NUL inside", "AB\u0000C\nD", "AB\u0000C", null],
     ];
     for (const [what, text, field, title] of table) {
-      // Firefox's clipboard drops a NUL before the page sees the pasted text.
-      if (firefox && text.includes("\u0000")) continue;
+      if (text.includes("\u0000") && engine.lacks.nul) {
+        lacking(`the paste ${what}`, engine.lacks.nul);
+        continue;
+      }
       const game = await startGame();
       await game.choose("Game", "Seed...");
       await game.waitBox("seed-dialog");
       await pasteIntoSeedField(game, text);
-      const value = await game.page.$eval("#seed-field", (f) => f.value);
+      const value = await game.evaluate(() => document.getElementById("seed-field").value);
       check(value === field, `${what}: the field holds ${JSON.stringify(value)}, expected ${JSON.stringify(field)}`);
       await game.keys("Enter");
       await game.idle();
-      const after = await game.page.evaluate(() => ({ title: document.title, box: document.querySelector("dialog[open]")?.id ?? null }));
+      const after = await game.evaluate(() => ({ title: document.title, box: document.querySelector("dialog[open]")?.id ?? null }));
       if (field === "") {
         check(after.box === null && after.title === titleFor(START_SEED), `${what}: an empty answer did not cancel`);
       } else if (title) {
@@ -369,7 +408,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     }
   });
 
-  test("if the program fails, the panel covers the window and offers Reload", needsDevTools, async () => {
+  test("if the program fails, the panel covers the window and offers Reload", everywhere, async () => {
     // Before the page's scripts: the program's imports get a way to break it on demand, by its
     // own abort or by an error thrown out of a page procedure (once reloaded, the page is left
     // alone).
@@ -395,10 +434,10 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       const game = await startGame({ beforeLoad: breakable });
       await game.choose("Game", "Seed..."); // a box open over the board when the program fails
       await game.waitBox("seed-dialog");
-      await game.page.evaluate((h) => (window.breakWith = h), how);
+      await game.evaluate((h) => (window.breakWith = h), how);
       await game.keys("Enter"); // the new puzzle's paint fails
-      await game.page.waitForFunction(() => window.wendrel.state === "failed", { timeout: 5000 });
-      const failed = await game.page.evaluate(() => {
+      await game.waitFor(() => window.wendrel.state === "failed", 5000);
+      const failed = await game.evaluate(() => {
         const panel = document.getElementById("failure");
         const r = panel.getBoundingClientRect();
         const w = document.getElementById("window").getBoundingClientRect();
@@ -415,7 +454,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       check(failed.covers && !failed.closeBoxReachable && failed.menus === 0 && failed.boxes === 0, `${how}: ${JSON.stringify(failed)}`);
       check(failed.focus === "reload", `${how}: the focus is on ${failed.focus}, not Reload`);
       await game.clickElement("#reload");
-      await game.page.waitForFunction(() => performance.getEntriesByType("navigation")[0]?.type === "reload", { timeout: 5000 });
+      await game.waitFor(() => performance.getEntriesByType("navigation")[0]?.type === "reload", 5000);
       await game.started();
       await game.click(...MARKER);
       await game.expect(`${how}, then Reload and a click`, { clicks: [MARKER] });
@@ -424,11 +463,11 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     }
   });
 
-  test("before the program starts: a white canvas and the caption's icon", needsDevTools, async () => {
+  test("before the program starts: a white canvas and the caption's icon", everywhere, async () => {
     // The program's compilation is held back, as on a slow device.
-    const game = await Game.open(browser, { beforeLoad: () => (WebAssembly.compile = () => new Promise(() => {})) });
-    await game.page.waitForFunction(() => document.readyState === "complete");
-    const first = await game.page.evaluate(() => {
+    const game = await Game.open(engine, { beforeLoad: () => (WebAssembly.compile = () => new Promise(() => {})) });
+    await game.waitFor(() => document.readyState === "complete");
+    const first = await game.evaluate(() => {
       const icon = document.querySelector("#window .caption-icon");
       return { paints: window.wendrel.paints, icon: icon.complete && icon.naturalWidth, link: document.getElementById("page-icon").href.slice(0, 22) };
     });
@@ -436,12 +475,12 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     check(first.icon === 16 && first.link === "data:image/png;base64,", `the caption's icon: ${JSON.stringify(first)}`);
     const canvas = await game.canvas();
     check(canvas.rgb.every((v) => v === 255), "the canvas is not white before the first board");
-    const shot = await game.page.screenshot({ clip: await game.rect("#canvas"), encoding: "base64" });
+    const shot = await game.session.screenshot(await game.rect("#canvas"));
     check(shot.length > 0, "no screenshot of the canvas");
     await game.close();
   });
 
-  test("the focus stands out 3 : 1 or more, and shows in forced colours with the separators and the board's edge", needsDevTools, async () => {
+  test("the focus stands out 3 : 1 or more, and shows in forced colours with the separators and the board's edge", everywhere, async () => {
     const luminance = (colour) => {
       const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((v) => {
         const c = Number(v) / 255;
@@ -453,7 +492,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       const [l1, l2] = [luminance(a), luminance(b)].sort((x, y) => y - x);
       return (l1 + 0.05) / (l2 + 0.05);
     };
-    const focusStyle = (game) => game.page.evaluate(() => {
+    const focusStyle = (game) => game.evaluate(() => {
       const element = document.activeElement;
       const style = getComputedStyle(element);
       const face = getComputedStyle(element.closest(".menu, .menubar")).backgroundColor;
@@ -470,9 +509,14 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
         check(ratio >= 3, `${focus.name}: the focus mark ${focus.colour} is ${ratio.toFixed(2)} : 1 against ${against}`);
       }
     }
-    game.cdp ??= await game.page.createCDPSession();
-    await game.cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" }] });
-    const forced = await game.page.evaluate(() => {
+    if (engine.lacks.media) {
+      lacking("forced colours", engine.lacks.media);
+      await game.keys("Escape", "Escape");
+      await finish(game);
+      return;
+    }
+    await game.session.emulateMedia([{ name: "forced-colors", value: "active" }]);
+    const forced = await game.evaluate(() => {
       const line = (element) => {
         const style = getComputedStyle(element);
         return { style: style.borderTopStyle, width: parseFloat(style.borderTopWidth), outline: style.outlineStyle, outlineWidth: parseFloat(style.outlineWidth) };
@@ -497,10 +541,13 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     const version = readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8").match(/^project\(wendrel09 VERSION ([0-9.]+)/m)[1];
     const game = await startGame();
     await game.choose("?", "About...");
-    const box = await game.waitBox("message-box");
-    const lines = box.text.split("\n");
-    check(lines.length === 3, `the About box has ${lines.length} lines: ${JSON.stringify(box.text)}`);
-    check(lines[0] === `Wendrel.09 ${version}` && lines[2] === WEB_PLATFORM_LINE, `the About box says ${JSON.stringify(box.text)}`);
+    await game.waitBox("message-box");
+    // The text as the game gave it: WebKit's innerText leaves out the breaks pre-line shows
+    // (game.test.mjs measures where they are drawn).
+    const text = await game.evaluate(() => document.getElementById("message-text").textContent);
+    const lines = text.split("\n");
+    check(lines.length === 3, `the About box has ${lines.length} lines: ${JSON.stringify(text)}`);
+    check(lines[0] === `Wendrel.09 ${version}` && lines[2] === WEB_PLATFORM_LINE, `the About box says ${JSON.stringify(text)}`);
     await game.keys("Enter");
     await game.waitNoBox();
     await finish(game);
@@ -509,8 +556,8 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
   test("after Quit the ended panel is the whole window, with no dead controls", everywhere, async () => {
     const game = await startGame();
     await game.choose("Game", "Quit");
-    await game.page.waitForFunction(() => window.wendrel.state === "ended", { timeout: 5000 });
-    const ended = await game.page.evaluate(() => {
+    await game.waitFor(() => window.wendrel.state === "ended", 5000);
+    const ended = await game.evaluate(() => {
       const panel = document.getElementById("ended");
       const r = panel.getBoundingClientRect();
       const w = document.getElementById("window").getBoundingClientRect();
@@ -533,7 +580,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     // Tab may leave the page for the browser's own controls, but reaches nothing behind the panel.
     for (let i = 0; i < 3; i++) {
       await game.keys("Tab");
-      const at = await game.page.evaluate(() => (document.activeElement === document.body ? null : document.activeElement?.id ?? null));
+      const at = await game.evaluate(() => (document.activeElement === document.body ? null : document.activeElement?.id ?? null));
       check(at === null || at === "play-again", `Tab reached ${at} behind the ended panel`);
     }
     await checkAccessible(game, "the ended panel");
@@ -551,7 +598,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     check(scriptSources.filter((s) => s.startsWith("'sha256-")).length === 3, `script-src lists ${scriptSources}`);
     check(/^default-src 'none'; /.test(policy) && /style-src 'unsafe-inline'; img-src data:$/.test(policy), `the rest of the policy changed: ${policy}`);
     const game = await startGame();
-    const ran = await game.page.evaluate(() => new Promise((resolve) => {
+    const ran = await game.evaluate(() => new Promise((resolve) => {
       window.injected = false;
       document.addEventListener("securitypolicyviolation", () => resolve(window.injected), { once: true });
       const script = document.createElement("script");
