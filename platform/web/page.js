@@ -614,13 +614,6 @@
   window.addEventListener("error", () => status.state === "running" && fail(internalError, true));
   window.addEventListener("unhandledrejection", () => status.state === "running" && fail(internalError, true));
 
-  function decodeBase64(text) {
-    const binary = atob(text.trim());
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
   let compiled = null;
 
   function start() {
@@ -652,17 +645,20 @@
   $("play-again").addEventListener("click", start);
 
   fit();
-  if (typeof WebAssembly !== "object" || typeof WebAssembly.compile !== "function") {
+  // The program has been compiling since the page's head (program-start.js).
+  if (PROGRAM_MODULE === null) {
     fail("This game needs WebAssembly, which this browser does not offer or has turned off. " +
          "Turn it on, or open the page in a current browser.");
     return;
   }
-  WebAssembly.compile(decodeBase64($("program-wasm").textContent)).then(
+  PROGRAM_MODULE.then(
     (module) => {
       compiled = module;
       start();
     },
-    () => fail("This game needs WebAssembly, and this browser could not run the game's code. " +
-               "Turn WebAssembly on, or open the page in a current browser."),
+    (error) => error?.unreachable
+      ? fail("The game's program could not be loaded from its site. Reload the page to try again.", true)
+      : fail("This game needs WebAssembly, and this browser could not run the game's code. " +
+             "Turn WebAssembly on, or open the page in a current browser."),
   );
 })();
