@@ -20,7 +20,8 @@ const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const siteDir = () => process.env.WENDREL_SITE || join(dirname(pagePath()), "site");
 const chromiumOnly = browserKind() !== "chromium" && "service workers and installing are checked in Chromium only";
 
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json", ".png": "image/png" };
+const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json", ".png": "image/png",
+  ".wasm": "application/wasm" };
 
 // A static file server on 127.0.0.1 whose folder can be swapped, as a new build replaces the
 // files on a real server. It logs which folder answered each request.
@@ -87,13 +88,24 @@ async function controlled(game) {
   await game.page.waitForFunction(() => navigator.serviceWorker.controller?.state === "activated", { timeout: 10000 });
 }
 
-// Every file of the site as the browser gets it now, each opened in a tab of its own: the page's
-// policy lets the page itself fetch nothing, and a tab within the site goes through its worker.
+// Every file of the site as the browser gets it now, each opened in a tab of its own, outside the
+// game's page, whose policy lets it fetch only its program: a tab within the site goes through its
+// worker. A browser does not show a program but downloads it, so the program is fetched by a
+// tab of the site's manifest instead.
 async function filesSeen(context, url, names) {
   const seen = {};
   for (const name of names) {
     const tab = await context.newPage();
-    const response = await tab.goto(url + name);
+    let response;
+    if (name.endsWith(".wasm")) {
+      await tab.goto(url + "manifest.webmanifest");
+      [response] = await Promise.all([
+        tab.waitForResponse((r) => r.url() === url + name),
+        tab.evaluate((n) => fetch(n).then((r) => r.arrayBuffer()).then(() => null), name),
+      ]);
+    } else {
+      response = await tab.goto(url + name);
+    }
     check(response.fromServiceWorker(), `${name} did not come from the worker`);
     seen[name] = await response.buffer();
     await tab.close();
@@ -160,7 +172,9 @@ describe("the installable site", () => {
     check(JSON.stringify(policy["script-src"].filter((w) => w.startsWith("'sha256-"))) === JSON.stringify(hashes),
       `script-src ${policy["script-src"]} does not name the page's ${scripts.length} scripts`);
     check(!policy["script-src"].includes("'unsafe-inline'"), "script-src allows any inline script");
-    check(JSON.stringify(policy["default-src"]) === `["'none'"]` && !policy["connect-src"], "the page may connect somewhere");
+    // The page fetches its program from the site and may connect nowhere else.
+    check(JSON.stringify(policy["default-src"]) === `["'none'"]` && JSON.stringify(policy["connect-src"]) === `["'self'"]`,
+      `the page may connect to ${policy["connect-src"]}`);
     check(JSON.stringify(policy["worker-src"]) === `["'self'"]` && JSON.stringify(policy["manifest-src"]) === `["'self'"]`,
       `worker-src ${policy["worker-src"]}, manifest-src ${policy["manifest-src"]}`);
     const single = readFileSync(pagePath(), "utf8");
