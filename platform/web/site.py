@@ -30,9 +30,10 @@ PROGRAM = "wendrel09.wasm"
 PROGRAM_BLOCK = re.compile(
     r'<script type="application/wasm" id="program-wasm">([^<]*)</script>\s*<script id="program-start">.*?</script>',
     re.DOTALL)
-# The site's page fetches its program beside it and compiles it as it streams in, where the
-# server names it application/wasm as it should; from any other server it is compiled once it has
-# all arrived. A program that cannot be fetched is one a reload may bring.
+# The site's page fetches its program beside it and compiles it as it streams in, which wants the
+# server to name it application/wasm; from a server that names it otherwise the browser refuses
+# to stream it, and it is fetched again and compiled once it has all arrived. A program that
+# cannot be fetched is one a reload may bring.
 PROGRAM_START_JS = f"""\
 // Starts fetching and compiling the program beside the page before the rest of the page is read.
 "use strict";
@@ -40,13 +41,20 @@ PROGRAM_START_JS = f"""\
 const PROGRAM_MODULE = typeof WebAssembly === "object" && typeof WebAssembly.compile === "function"
   ? (async () => {{
     const unreachable = () => Object.assign(new Error("{PROGRAM} could not be fetched"), {{ unreachable: true }});
-    const response = await fetch("{PROGRAM}").catch(() => null);
-    if (!response?.ok) throw unreachable();
-    const type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
-    if (type === "application/wasm" && typeof WebAssembly.compileStreaming === "function") {{
-      return WebAssembly.compileStreaming(response);
+    const fetchProgram = () => fetch("{PROGRAM}").then((response) => {{
+      if (!response.ok) throw unreachable();
+      return response;
+    }}, () => {{
+      throw unreachable();
+    }});
+    if (typeof WebAssembly.compileStreaming === "function") {{
+      try {{
+        return await WebAssembly.compileStreaming(fetchProgram());
+      }} catch (error) {{
+        if (error?.unreachable || error instanceof WebAssembly.CompileError) throw error;
+      }}
     }}
-    const bytes = await response.arrayBuffer().catch(() => {{
+    const bytes = await (await fetchProgram()).arrayBuffer().catch(() => {{
       throw unreachable();
     }});
     return WebAssembly.compile(bytes);
