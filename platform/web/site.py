@@ -26,10 +26,8 @@ MANIFEST = "manifest.webmanifest"
 WORKER = "service-worker.js"
 PROGRAM = "wendrel09.wasm"
 
-# The single page's program and the script that compiles it from there.
-PROGRAM_BLOCK = re.compile(
-    r'<script type="application/wasm" id="program-wasm">([^<]*)</script>\s*<script id="program-start">.*?</script>',
-    re.DOTALL)
+# The single page's program, which its first script compiles (program-start.js).
+PROGRAM_BLOCK = re.compile(r'<script type="application/wasm" id="program-wasm">([^<]*)</script>\n')
 # The site's page fetches its program beside it and compiles it as it streams in, which wants the
 # server to name it application/wasm; from a server that names it otherwise the browser refuses
 # to stream it, and it is fetched again and compiled once it has all arrived. A program that
@@ -135,22 +133,20 @@ SITE_NOTE = """<!-- The site's page: only its program, manifest, icons and worke
      and only the page's own scripts run (site.py lists their hashes). -->"""
 
 
-def site_page(page, head_extra):
+def site_page(page, single_start, head_extra):
     """index.html and its program: the page with its program fetched from beside it, the
     registration script first in the body and the policy that fits it."""
     if PAGE_NOTE not in page:
         fail("the page does not say what it may load")
     page = page.replace(PAGE_NOTE, SITE_NOTE)
     program = PROGRAM_BLOCK.search(page)
-    if not program:
+    if not program or page.count(single_start) != 1:
         fail("the page holds no program where its head should")
     wasm = base64.b64decode(program.group(1), validate=False)
     if wasm[:4] != b"\0asm":
         fail("the page's program is not WebAssembly")
-    page = page[:program.start()] + f'<script id="program-start">\n{PROGRAM_START_JS}</script>' + page[program.end():]
-    found = POLICY.search(page)
-    if not found:
-        fail("the page has no Content-Security-Policy")
+    page = page[:program.start()] + page[program.end():]
+    page = page.replace(single_start, PROGRAM_START_JS)
     body = re.search(r"<body[^>]*>", page)
     if not body or page.find("</head>") < 0:
         fail("the page has no <head> and <body>")
@@ -180,7 +176,8 @@ def main():
         f'<link rel="manifest" href="{MANIFEST}">\n'
         f'<link rel="apple-touch-icon" href="{ICONS[0][0]}">\n'
     )
-    page, program = site_page(args.page.read_text(), head_extra)
+    single_start = (args.shell / "program-start.js").read_text()
+    page, program = site_page(args.page.read_text(), single_start, head_extra)
     files = {
         "index.html": page.encode(),
         PROGRAM: program,

@@ -5,7 +5,7 @@
 // render-board. The start and click scenarios are the single page's (scenarios.mjs).
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, extname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -25,7 +25,7 @@ const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
 
 // A static file server on 127.0.0.1 whose folder can be swapped, as a new build replaces the
 // files on a real server. It logs which folder answered each request.
-async function serve(folder) {
+async function serve(folder, types = TYPES) {
   const server = { folder, log: [] };
   server.http = createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
@@ -37,7 +37,7 @@ async function serve(folder) {
       return;
     }
     server.log.push([name, server.folder]);
-    response.writeHead(200, { "Content-Type": TYPES[extname(name)] || "application/octet-stream", "Cache-Control": "no-cache" });
+    response.writeHead(200, { "Content-Type": types[extname(name)] || "application/octet-stream", "Cache-Control": "no-cache" });
     response.end(readFileSync(path));
   });
   await new Promise((resolve) => server.http.listen(0, "127.0.0.1", resolve));
@@ -226,6 +226,46 @@ describe("the installable site", () => {
     } finally {
       await single.close();
     }
+  });
+
+  // The page compiles its program as it streams in where the server names it application/wasm,
+  // and from a server that names it otherwise once it has all arrived; a program the server has
+  // not got ends the start with a failure a reload may mend.
+  test("a server that names the program otherwise, or has not got it", { skip: chromiumOnly }, async () => {
+    const missing = mkdtempSync(join(tmpdir(), "wendrel-site-"));
+    cpSync(siteDir(), missing, { recursive: true });
+    rmSync(join(missing, "wendrel09.wasm"));
+    const rows = [
+      { what: "the program as application/octet-stream", folder: siteDir(), types: { ...TYPES, ".wasm": "application/octet-stream" }, plays: true },
+      { what: "no program on the server", folder: missing, types: TYPES, plays: false },
+    ];
+    for (const { what, folder, types, plays } of rows) {
+      const server = await serve(folder, types);
+      const context = await browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        await page.setViewport({ width: 800, height: 700 });
+        const game = new Game(engineOf(browser).adopt(context, page));
+        await page.goto(server.url);
+        if (plays) {
+          await game.started();
+          await playStart(game, { allowed: ["", ...Object.keys(workerBuild(folder).files), "service-worker.js"] });
+          check(game.errors.length === 0, `${what}: the page reported errors: ${game.errors.join("; ")}`);
+        } else {
+          await game.waitFor(() => window.wendrel.state === "failed", 10000);
+          const shown = await game.evaluate(() => ({
+            text: document.getElementById("failure").checkVisibility() ? document.getElementById("failure-text").textContent : "",
+            reload: document.getElementById("reload").checkVisibility() && document.activeElement?.id === "reload",
+          }));
+          check(shown.text === "The game's program could not be loaded from its site. Reload the page to try again." && shown.reload,
+            `${what}: the page shows ${JSON.stringify(shown)}`);
+        }
+      } finally {
+        await context.close();
+        await server.close();
+      }
+    }
+    rmSync(missing, { recursive: true });
   });
 
   test("an update: the new build once its worker takes over, never two builds mixed", { skip: chromiumOnly }, async () => {
