@@ -8,7 +8,10 @@
 //
 // Start-up is the time from the navigation's start to the first board drawn on the canvas, in a
 // fresh browser context each run (in WebKit, a fresh page in MiniBrowser's one window), in each
-// engine through the test suite's driver; the median of the runs is printed. The offline reload
+// engine through the test suite's driver. It is measured for the single file, for the site served
+// from 127.0.0.1 and for the floor page, side by side in interleaved rounds (N rounds a set, three
+// sets by default); each is printed with its median, minimum and spread (the interquartile
+// range), and so is each round's ratio to the floor, with the machine's load. The offline reload
 // is the site, its worker active, reloaded with the server gone and Chromium offline, timed the
 // same way. Click to repaint is the
 // time from the pointerup event to the end of the game's repaint of the canvas, over 200 real
