@@ -2,7 +2,7 @@
 // reload, and, in Chromium, click to repaint and a storm of clicks.
 //
 // usage: node bench/web-timing.mjs [--runs N] [--sets N] [--engines chromium,firefox,webkit]
-//                                  [--startup-only] [PAGE]
+//                                  [--against OTHER_PAGE] [--startup-only] [PAGE]
 // (PAGE: build/web/wendrel09.html; the site is the folder site/ beside it; the floor page's
 // picture comes from render-board, build/release/render-board or WENDREL_RENDER_BOARD)
 //
@@ -11,7 +11,8 @@
 // engine through the test suite's driver. It is measured for the single file, for the site served
 // from 127.0.0.1 and for the floor page, side by side in interleaved rounds (N rounds a set, three
 // sets by default); each is printed with its median, minimum and spread (the interquartile
-// range), and so is each round's ratio to the floor, with the machine's load. The offline reload
+// range), and so is each round's ratio to the floor, with the machine's load. --against adds
+// another build's page and site (such as the one before a change) to the same rounds. The offline reload
 // is the site, its worker active, reloaded with the server gone and Chromium offline, timed the
 // same way. Click to repaint is the
 // time from the pointerup event to the end of the game's repaint of the canvas, over 200 real
@@ -33,10 +34,12 @@ let runs = 10;
 let sets = 3;
 let startupOnly = false;
 let engines = ENGINES;
+let againstPath = null;
 for (;;) {
   if (args[0] === "--runs") runs = Number(args[1]);
   else if (args[0] === "--sets") sets = Number(args[1]);
   else if (args[0] === "--engines") engines = args[1].split(",");
+  else if (args[0] === "--against") againstPath = resolve(args[1]);
   else if (args[0] === "--startup-only") {
     startupOnly = true;
     args.splice(0, 1);
@@ -97,8 +100,8 @@ picture.src = "data:image/png;base64,${data}";
 }
 
 // A static server on 127.0.0.1 for the site beside the page, on a free port.
-async function serveSite() {
-  const site = join(dirname(pagePath), "site");
+async function serveSite(page = pagePath) {
+  const site = join(dirname(page), "site");
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json",
     ".png": "image/png", ".wasm": "application/wasm" };
   const server = createServer((request, response) => {
@@ -126,6 +129,12 @@ const floorUrl = pathToFileURL(writeFloorPage()).href;
 const startupServer = await serveSite();
 const siteUrl = `http://127.0.0.1:${startupServer.address().port}/`;
 const variants = { floor: floorUrl, page: url, site: siteUrl };
+// Another build, such as the one before a change, in the same rounds.
+const againstServer = againstPath && (await serveSite(againstPath));
+if (againstPath) {
+  variants["page (against)"] = pathToFileURL(againstPath).href;
+  variants["site (against)"] = `http://127.0.0.1:${againstServer.address().port}/`;
+}
 const spread = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.round(q * (sorted.length - 1)))];
@@ -141,11 +150,12 @@ try {
     try {
       for (const name of Object.keys(variants)) await firstBoard(await engine.open(variants[name]));
       for (let set = 1; set <= sets; set++) {
-        const taken = { floor: [], page: [], site: [] };
-        const ratios = { page: [], site: [] };
+        const taken = Object.fromEntries(Object.keys(variants).map((name) => [name, []]));
+        const ratios = Object.fromEntries(Object.keys(variants).filter((name) => name !== "floor").map((name) => [name, []]));
         for (let round = 0; round < runs; round++) {
           const names = Object.keys(variants);
-          const order = [...names.slice(round % 3), ...names.slice(0, round % 3)];
+          const turn = round % names.length;
+          const order = [...names.slice(turn), ...names.slice(0, turn)];
           const got = {};
           for (const name of order) {
             const session = await engine.open(variants[name]);
@@ -153,14 +163,15 @@ try {
             await session.close();
             taken[name].push(got[name]);
           }
-          ratios.page.push(got.page / got.floor);
-          ratios.site.push(got.site / got.floor);
+          for (const name of Object.keys(ratios)) ratios[name].push(got[name] / got.floor);
         }
         console.log(`start-up in ${kind} (${engine.protocol}), set ${set} of ${sets}, ${runs} rounds, ` +
           `navigation to the first drawn board:`);
-        for (const name of Object.keys(taken)) console.log(`  ${name.padEnd(5)} ${figures(taken[name], ms)}`);
-        console.log(`  single file / floor ${figures(ratios.page, times)}`);
-        console.log(`  served site / floor ${figures(ratios.site, times)}`);
+        for (const name of Object.keys(taken)) console.log(`  ${name.padEnd(14)} ${figures(taken[name], ms)}`);
+        for (const name of Object.keys(ratios)) {
+          const what = name.replace("page", "single file").replace("site", "served site");
+          console.log(`  ${what} / floor ${figures(ratios[name], times)}`);
+        }
       }
     } finally {
       await engine.close();
@@ -168,6 +179,7 @@ try {
   }
 } finally {
   startupServer.close();
+  againstServer?.close();
 }
 console.log(`machine load after start-up: ${loadAverage()}`);
 if (startupOnly) process.exit(0);

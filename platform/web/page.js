@@ -656,9 +656,7 @@
       compiled = module;
       start();
     },
-    (error) => error?.unreachable
-      ? fail("The game's program could not be loaded from its site. Reload the page to try again.", true)
-      : fail("This game needs WebAssembly, and this browser could not run the game's code. " +
-             "Turn WebAssembly on, or open the page in a current browser."),
+    () => fail("This game needs WebAssembly, and this browser could not run the game's code. " +
+               "Turn WebAssembly on, or open the page in a current browser."),
   );
 })();

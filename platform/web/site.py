@@ -2,12 +2,10 @@
 # Makes the installable site of the browser game: the page, its manifest, icons and offline worker.
 """usage: site.py --page wendrel09.html --shell platform/web/ --icons assets/ --output site/
 
-The site is the assembled page as index.html, its program as wendrel09.wasm, a web app
-manifest, the home-screen icons that tilegen draws and a service worker that keeps exactly these
-files for playing offline. The program leaves the page: the browser compiles it while it is
-still arriving, and the page is a fifth of its size to read. The page gains the manifest's link,
-the worker's registration and a Content-Security-Policy that names each of its scripts by hash;
-the single page stays as it is and registers no worker.
+The site is the assembled page as index.html, a web app manifest, the home-screen icons that
+tilegen draws and a service worker that keeps exactly these files for playing offline. The
+page gains the manifest's link, the worker's registration and a Content-Security-Policy that
+names each of its scripts by hash; the single page stays as it is and registers no worker.
 
 The worker's cache is named after a hash of the other files, so that a new build is a new
 cache, and the worker knows every file's SHA-256, so that it keeps only a whole build."""
@@ -24,42 +22,6 @@ NAME = "Wendrel.09"
 ICONS = [("icon-192.png", 192, "any"), ("icon-512.png", 512, "any"), ("icon-maskable-512.png", 512, "maskable")]
 MANIFEST = "manifest.webmanifest"
 WORKER = "service-worker.js"
-PROGRAM = "wendrel09.wasm"
-
-# The single page's program, which its first script compiles (program-start.js).
-PROGRAM_BLOCK = re.compile(r'<script type="application/wasm" id="program-wasm">([^<]*)</script>\n')
-# The site's page fetches its program beside it and compiles it as it streams in, which wants the
-# server to name it application/wasm; from a server that names it otherwise the browser refuses
-# to stream it, and it is fetched again and compiled once it has all arrived. A program that
-# cannot be fetched is one a reload may bring.
-PROGRAM_START_JS = f"""\
-// Starts fetching and compiling the program beside the page before the rest of the page is read.
-"use strict";
-
-const PROGRAM_MODULE = typeof WebAssembly === "object" && typeof WebAssembly.compile === "function"
-  ? (async () => {{
-    const unreachable = () => Object.assign(new Error("{PROGRAM} could not be fetched"), {{ unreachable: true }});
-    const fetchProgram = () => fetch("{PROGRAM}").then((response) => {{
-      if (!response.ok) throw unreachable();
-      return response;
-    }}, () => {{
-      throw unreachable();
-    }});
-    if (typeof WebAssembly.compileStreaming === "function") {{
-      try {{
-        return await WebAssembly.compileStreaming(fetchProgram());
-      }} catch (error) {{
-        if (error?.unreachable || error instanceof WebAssembly.CompileError) throw error;
-      }}
-    }}
-    const bytes = await (await fetchProgram()).arrayBuffer().catch(() => {{
-      throw unreachable();
-    }});
-    return WebAssembly.compile(bytes);
-  }})()
-  : null;
-PROGRAM_MODULE?.catch(() => {{}});
-"""
 
 # Runs before the game's own scripts; a browser without service workers just plays online.
 REGISTER_JS = """\
@@ -120,8 +82,6 @@ def site_policy(policy, scripts):
     script_src = [w for w in directives.get("script-src", []) if w != "'unsafe-inline'" and not w.startswith("'sha")]
     directives["script-src"] = script_src + [script_hash(s) for s in scripts]
     directives["img-src"] = [w for w in directives.get("img-src", []) if w != "'self'"] + ["'self'"]
-    # The program is fetched from the site itself; nothing else is.
-    directives["connect-src"] = ["'self'"]
     directives["worker-src"] = ["'self'"]
     directives["manifest-src"] = ["'self'"]
     return "; ".join(" ".join([name, *words]) for name, words in directives.items())
@@ -129,24 +89,18 @@ def site_policy(policy, scripts):
 
 PAGE_NOTE = """<!-- Everything is in this file: nothing may be loaded from anywhere, and only the page's own
      scripts run (assemble.py lists their hashes). -->"""
-SITE_NOTE = """<!-- The site's page: only its program, manifest, icons and worker come from its own server,
-     and only the page's own scripts run (site.py lists their hashes). -->"""
+SITE_NOTE = """<!-- The site's page: only its manifest, icons and worker come from its own server, and only
+     the page's own scripts run (site.py lists their hashes). -->"""
 
 
-def site_page(page, single_start, head_extra):
-    """index.html and its program: the page with its program fetched from beside it, the
-    registration script first in the body and the policy that fits it."""
+def site_page(page, head_extra):
+    """index.html: the page with the registration script first and the policy that fits it."""
     if PAGE_NOTE not in page:
         fail("the page does not say what it may load")
     page = page.replace(PAGE_NOTE, SITE_NOTE)
-    program = PROGRAM_BLOCK.search(page)
-    if not program or page.count(single_start) != 1:
-        fail("the page holds no program where its head should")
-    wasm = base64.b64decode(program.group(1), validate=False)
-    if wasm[:4] != b"\0asm":
-        fail("the page's program is not WebAssembly")
-    page = page[:program.start()] + page[program.end():]
-    page = page.replace(single_start, PROGRAM_START_JS)
+    found = POLICY.search(page)
+    if not found:
+        fail("the page has no Content-Security-Policy")
     body = re.search(r"<body[^>]*>", page)
     if not body or page.find("</head>") < 0:
         fail("the page has no <head> and <body>")
@@ -157,7 +111,7 @@ def site_page(page, single_start, head_extra):
         fail("the page holds none of the game's scripts")
     page = POLICY.sub(lambda m: m.group(1) + site_policy(m.group(2), scripts) + m.group(3), page, count=1)
     head_end = page.find("</head>")
-    return page[:head_end] + head_extra + page[head_end:], wasm
+    return page[:head_end] + head_extra + page[head_end:]
 
 
 def main():
@@ -176,11 +130,8 @@ def main():
         f'<link rel="manifest" href="{MANIFEST}">\n'
         f'<link rel="apple-touch-icon" href="{ICONS[0][0]}">\n'
     )
-    single_start = (args.shell / "program-start.js").read_text()
-    page, program = site_page(args.page.read_text(), single_start, head_extra)
     files = {
-        "index.html": page.encode(),
-        PROGRAM: program,
+        "index.html": site_page(args.page.read_text(), head_extra).encode(),
         MANIFEST: (json.dumps(manifest(background, theme), indent=2) + "\n").encode(),
     }
     for name, _, _ in ICONS:

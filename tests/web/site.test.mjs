@@ -5,7 +5,7 @@
 // render-board. The start and click scenarios are the single page's (scenarios.mjs).
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, extname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -20,12 +20,11 @@ const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const siteDir = () => process.env.WENDREL_SITE || join(dirname(pagePath()), "site");
 const chromiumOnly = browserKind() !== "chromium" && "service workers and installing are checked in Chromium only";
 
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json", ".png": "image/png",
-  ".wasm": "application/wasm" };
+const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json", ".png": "image/png" };
 
 // A static file server on 127.0.0.1 whose folder can be swapped, as a new build replaces the
 // files on a real server. It logs which folder answered each request.
-async function serve(folder, types = TYPES) {
+async function serve(folder) {
   const server = { folder, log: [] };
   server.http = createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
@@ -37,7 +36,7 @@ async function serve(folder, types = TYPES) {
       return;
     }
     server.log.push([name, server.folder]);
-    response.writeHead(200, { "Content-Type": types[extname(name)] || "application/octet-stream", "Cache-Control": "no-cache" });
+    response.writeHead(200, { "Content-Type": TYPES[extname(name)] || "application/octet-stream", "Cache-Control": "no-cache" });
     response.end(readFileSync(path));
   });
   await new Promise((resolve) => server.http.listen(0, "127.0.0.1", resolve));
@@ -88,24 +87,13 @@ async function controlled(game) {
   await game.page.waitForFunction(() => navigator.serviceWorker.controller?.state === "activated", { timeout: 10000 });
 }
 
-// Every file of the site as the browser gets it now, each opened in a tab of its own, outside the
-// game's page, whose policy lets it fetch only its program: a tab within the site goes through its
-// worker. A browser does not show a program but downloads it, so the program is fetched by a
-// tab of the site's manifest instead.
+// Every file of the site as the browser gets it now, each opened in a tab of its own: the page's
+// policy lets the page itself fetch nothing, and a tab within the site goes through its worker.
 async function filesSeen(context, url, names) {
   const seen = {};
   for (const name of names) {
     const tab = await context.newPage();
-    let response;
-    if (name.endsWith(".wasm")) {
-      await tab.goto(url + "manifest.webmanifest");
-      [response] = await Promise.all([
-        tab.waitForResponse((r) => r.url() === url + name),
-        tab.evaluate((n) => fetch(n).then((r) => r.arrayBuffer()).then(() => null), name),
-      ]);
-    } else {
-      response = await tab.goto(url + name);
-    }
+    const response = await tab.goto(url + name);
     check(response.fromServiceWorker(), `${name} did not come from the worker`);
     seen[name] = await response.buffer();
     await tab.close();
@@ -172,9 +160,7 @@ describe("the installable site", () => {
     check(JSON.stringify(policy["script-src"].filter((w) => w.startsWith("'sha256-"))) === JSON.stringify(hashes),
       `script-src ${policy["script-src"]} does not name the page's ${scripts.length} scripts`);
     check(!policy["script-src"].includes("'unsafe-inline'"), "script-src allows any inline script");
-    // The page fetches its program from the site and may connect nowhere else.
-    check(JSON.stringify(policy["default-src"]) === `["'none'"]` && JSON.stringify(policy["connect-src"]) === `["'self'"]`,
-      `the page may connect to ${policy["connect-src"]}`);
+    check(JSON.stringify(policy["default-src"]) === `["'none'"]` && !policy["connect-src"], "the page may connect somewhere");
     check(JSON.stringify(policy["worker-src"]) === `["'self'"]` && JSON.stringify(policy["manifest-src"]) === `["'self'"]`,
       `worker-src ${policy["worker-src"]}, manifest-src ${policy["manifest-src"]}`);
     const single = readFileSync(pagePath(), "utf8");
@@ -226,46 +212,6 @@ describe("the installable site", () => {
     } finally {
       await single.close();
     }
-  });
-
-  // The page compiles its program as it streams in where the server names it application/wasm,
-  // and from a server that names it otherwise once it has all arrived; a program the server has
-  // not got ends the start with a failure a reload may mend.
-  test("a server that names the program otherwise, or has not got it", { skip: chromiumOnly }, async () => {
-    const missing = mkdtempSync(join(tmpdir(), "wendrel-site-"));
-    cpSync(siteDir(), missing, { recursive: true });
-    rmSync(join(missing, "wendrel09.wasm"));
-    const rows = [
-      { what: "the program as application/octet-stream", folder: siteDir(), types: { ...TYPES, ".wasm": "application/octet-stream" }, plays: true },
-      { what: "no program on the server", folder: missing, types: TYPES, plays: false },
-    ];
-    for (const { what, folder, types, plays } of rows) {
-      const server = await serve(folder, types);
-      const context = await browser.createBrowserContext();
-      try {
-        const page = await context.newPage();
-        await page.setViewport({ width: 800, height: 700 });
-        const game = new Game(engineOf(browser).adopt(context, page));
-        await page.goto(server.url);
-        if (plays) {
-          await game.started();
-          await playStart(game, { allowed: ["", ...Object.keys(workerBuild(folder).files), "service-worker.js"] });
-          check(game.errors.length === 0, `${what}: the page reported errors: ${game.errors.join("; ")}`);
-        } else {
-          await game.waitFor(() => window.wendrel.state === "failed", 10000);
-          const shown = await game.evaluate(() => ({
-            text: document.getElementById("failure").checkVisibility() ? document.getElementById("failure-text").textContent : "",
-            reload: document.getElementById("reload").checkVisibility() && document.activeElement?.id === "reload",
-          }));
-          check(shown.text === "The game's program could not be loaded from its site. Reload the page to try again." && shown.reload,
-            `${what}: the page shows ${JSON.stringify(shown)}`);
-        }
-      } finally {
-        await context.close();
-        await server.close();
-      }
-    }
-    rmSync(missing, { recursive: true });
   });
 
   test("an update: the new build once its worker takes over, never two builds mixed", { skip: chromiumOnly }, async () => {
