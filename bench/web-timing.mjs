@@ -1,20 +1,28 @@
 // Times the browser game: start-up in Chromium, Firefox and WebKit, the installable site's offline
 // reload, and, in Chromium, click to repaint and a storm of clicks.
 //
-// usage: node bench/web-timing.mjs [--runs N] [PAGE]   (PAGE: build/web/wendrel09.html; the site
-// is the folder site/ beside it)
+// usage: node bench/web-timing.mjs [--runs N] [--sets N] [--engines chromium,firefox,webkit]
+//                                  [--against OTHER_PAGE] [--startup-only] [PAGE]
+// (PAGE: build/web/wendrel09.html; the site is the folder site/ beside it; the floor page's
+// picture comes from render-board, build/release/render-board or WENDREL_RENDER_BOARD)
 //
 // Start-up is the time from the navigation's start to the first board drawn on the canvas, in a
 // fresh browser context each run (in WebKit, a fresh page in MiniBrowser's one window), in each
-// engine through the test suite's driver; the median of the runs is printed. The offline reload
+// engine through the test suite's driver. It is measured for the single file, for the site served
+// from 127.0.0.1 and for the floor page, side by side in interleaved rounds (N rounds a set, three
+// sets by default); each is printed with its median, minimum and spread (the interquartile
+// range), and so is each round's ratio to the floor, with the machine's load. --against adds
+// another build's page and site (such as the one before a change) to the same rounds. The offline reload
 // is the site, its worker active, reloaded with the server gone and Chromium offline, timed the
 // same way. Click to repaint is the
 // time from the pointerup event to the end of the game's repaint of the canvas, over 200 real
 // clicks; a frame lasts 16.7 ms at 60 Hz. The storm is 2,000 clicks sent through the browser's
 // input one after another, timed until the game has handled them all, and the game's own time
 // for them.
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { loadavg, tmpdir } from "node:os";
 import { dirname, extname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -23,8 +31,20 @@ import { ENGINES, launchEngine } from "../tests/web/drivers.mjs";
 
 const args = process.argv.slice(2);
 let runs = 10;
-if (args[0] === "--runs") {
-  runs = Number(args[1]);
+let sets = 3;
+let startupOnly = false;
+let engines = ENGINES;
+let againstPath = null;
+for (;;) {
+  if (args[0] === "--runs") runs = Number(args[1]);
+  else if (args[0] === "--sets") sets = Number(args[1]);
+  else if (args[0] === "--engines") engines = args[1].split(",");
+  else if (args[0] === "--against") againstPath = resolve(args[1]);
+  else if (args[0] === "--startup-only") {
+    startupOnly = true;
+    args.splice(0, 1);
+    continue;
+  } else break;
   args.splice(0, 2);
 }
 const pagePath = resolve(args[0] || "build/web/wendrel09.html");
@@ -50,31 +70,40 @@ async function canvasOrigin(page) {
   return page.$eval("#canvas", (c) => [c.getBoundingClientRect().left, c.getBoundingClientRect().top]);
 }
 
-const firstBoard = (session) => session.waitFor(() => window.wendrel?.firstPaint !== null && window.wendrel.waiting && window.wendrel.firstPaint, 10000);
+const root = resolve(dirname(new URL(import.meta.url).pathname), "..");
+const loadAverage = () => loadavg().map((v) => v.toFixed(2)).join(" ") + " (1, 5, 15 min)";
 
-// Start-up in every engine; the first run also warms the engine up and is not counted.
-for (const kind of ENGINES) {
-  const engine = await launchEngine(kind);
-  try {
-    const startups = [];
-    for (let run = 0; run <= runs; run++) {
-      const session = await engine.open(url);
-      const firstPaint = await firstBoard(session);
-      if (run > 0) startups.push(firstPaint);
-      await session.close();
-    }
-    console.log(`start-up in ${kind} (${engine.protocol}), navigation to the first drawn board: median ` +
-      `${ms(median(startups))} of ${runs} runs (${startups.map((v) => v.toFixed(1)).join(", ")})`);
-  } finally {
-    await engine.close();
-  }
+// The floor page: one canvas the size of the game's, and render-board's start board drawn onto
+// it from a data URL in the page, timed as the game times its first board.
+function writeFloorPage() {
+  const dir = mkdtempSync(join(tmpdir(), "wendrel-floor-"));
+  const picture = join(dir, "start.png");
+  execFileSync(process.env.WENDREL_RENDER_BOARD || join(root, "build/release/render-board"), ["-o", picture]);
+  const data = readFileSync(picture).toString("base64");
+  const page = `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Floor</title></head>
+<body>
+<canvas id="canvas" width="672" height="524"></canvas>
+<script>
+const picture = new Image();
+picture.onload = () => {
+  document.getElementById("canvas").getContext("2d", { alpha: false }).drawImage(picture, 0, 0);
+  window.wendrel = { firstPaint: performance.now(), waiting: true };
+};
+picture.src = "data:image/png;base64,${data}";
+</script>
+</body></html>
+`;
+  const path = join(dir, "floor.html");
+  writeFileSync(path, page);
+  return path;
 }
 
-// The site offline: served once from 127.0.0.1 until its worker is active, then reloaded with the
-// server closed and the browser offline.
-{
-  const site = join(dirname(pagePath), "site");
-  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json", ".png": "image/png" };
+// A static server on 127.0.0.1 for the site beside the page, on a free port.
+async function serveSite(page = pagePath) {
+  const site = join(dirname(page), "site");
+  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json",
+    ".png": "image/png", ".wasm": "application/wasm" };
   const server = createServer((request, response) => {
     const name = new URL(request.url, "http://x").pathname.slice(1) || "index.html";
     try {
@@ -85,6 +114,80 @@ for (const kind of ENGINES) {
     }
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return server;
+}
+
+const firstBoard = (session) => session.waitFor(() => window.wendrel?.firstPaint !== null && window.wendrel.waiting && window.wendrel.firstPaint, 10000);
+
+// Start-up in every engine, against the floor: the least a page that shows the board can do,
+// drawing render-board's picture of the first board from an inline data URL onto a canvas. The
+// floor, the single file and the served site (its first visit, in a fresh context, so no worker
+// yet) are opened in turn in every round, in an order that rotates from round to round; each
+// round gives the page's and the site's ratio to the floor, and a set's figure is the median of
+// its rounds' ratios. The first round of each engine warms it up and is not counted.
+const floorUrl = pathToFileURL(writeFloorPage()).href;
+const startupServer = await serveSite();
+const siteUrl = `http://127.0.0.1:${startupServer.address().port}/`;
+const variants = { floor: floorUrl, page: url, site: siteUrl };
+// Another build, such as the one before a change, in the same rounds.
+const againstServer = againstPath && (await serveSite(againstPath));
+if (againstPath) {
+  variants["page (against)"] = pathToFileURL(againstPath).href;
+  variants["site (against)"] = `http://127.0.0.1:${againstServer.address().port}/`;
+}
+const spread = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.round(q * (sorted.length - 1)))];
+  return at(0.75) - at(0.25);
+};
+const figures = (values, unit) =>
+  `median ${unit(median(values))}, min ${unit(Math.min(...values))}, spread ${unit(spread(values))}`;
+const times = (value) => `${value.toFixed(2)}`;
+console.log(`machine load before start-up: ${loadAverage()}`);
+try {
+  for (const kind of engines) {
+    const engine = await launchEngine(kind);
+    try {
+      for (const name of Object.keys(variants)) await firstBoard(await engine.open(variants[name]));
+      for (let set = 1; set <= sets; set++) {
+        const taken = Object.fromEntries(Object.keys(variants).map((name) => [name, []]));
+        const ratios = Object.fromEntries(Object.keys(variants).filter((name) => name !== "floor").map((name) => [name, []]));
+        for (let round = 0; round < runs; round++) {
+          const names = Object.keys(variants);
+          const turn = round % names.length;
+          const order = [...names.slice(turn), ...names.slice(0, turn)];
+          const got = {};
+          for (const name of order) {
+            const session = await engine.open(variants[name]);
+            got[name] = await firstBoard(session);
+            await session.close();
+            taken[name].push(got[name]);
+          }
+          for (const name of Object.keys(ratios)) ratios[name].push(got[name] / got.floor);
+        }
+        console.log(`start-up in ${kind} (${engine.protocol}), set ${set} of ${sets}, ${runs} rounds, ` +
+          `navigation to the first drawn board:`);
+        for (const name of Object.keys(taken)) console.log(`  ${name.padEnd(14)} ${figures(taken[name], ms)}`);
+        for (const name of Object.keys(ratios)) {
+          const what = name.replace("page", "single file").replace("site", "served site");
+          console.log(`  ${what} / floor ${figures(ratios[name], times)}`);
+        }
+      }
+    } finally {
+      await engine.close();
+    }
+  }
+} finally {
+  startupServer.close();
+  againstServer?.close();
+}
+console.log(`machine load after start-up: ${loadAverage()}`);
+if (startupOnly) process.exit(0);
+
+// The site offline: served once from 127.0.0.1 until its worker is active, then reloaded with the
+// server closed and the browser offline.
+{
+  const server = await serveSite();
   const engine = await launchEngine("chromium");
   try {
     const session = await engine.open(`http://127.0.0.1:${server.address().port}/`);

@@ -3,9 +3,9 @@
 """usage: assemble.py --program wendrel09.js --boundary page_boundary.js --shell platform/web/
                    --icon16 assets/icon-16.png --output wendrel09.html
 
-The shell is this folder's wendrel09.html, page.css and page.js; the boundary script is what
+The shell is this folder's wendrel09.html, page.css, program-start.js and page.js; the boundary script is what
 boundary.py made of boundary.json for the page. The program's .wasm file lies beside its .js
-file; it goes into the page as base64 text, which page.js compiles. The 16-pixel icon is in the
+file; it goes into the page's head as base64 text, which program-start.js compiles at once. The 16-pixel icon is in the
 page from the first paint, before the program hands over its own copy. Nothing in the page
 refers to another file, and the Content-Security-Policy lets only the page's own scripts run:
 their SHA-256 hashes replace @SCRIPT_HASHES@."""
@@ -37,6 +37,7 @@ def main():
         "@PAGE_CSS@": (args.shell / "page.css").read_text(),
         "@PAGE_BOUNDARY_JS@": script_text(args.boundary.read_text(), args.boundary.name),
         "@PAGE_JS@": script_text((args.shell / "page.js").read_text(), "page.js"),
+        "@PROGRAM_START_JS@": script_text((args.shell / "program-start.js").read_text(), "program-start.js"),
         "@PROGRAM_JS@": script_text(args.program.read_text(), args.program.name),
         "@PROGRAM_WASM@": base64.b64encode(args.program.with_suffix(".wasm").read_bytes()).decode(),
         "@ICON16_DATA@": "data:image/png;base64," + base64.b64encode(args.icon16.read_bytes()).decode(),

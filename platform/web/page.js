@@ -614,13 +614,6 @@
   window.addEventListener("error", () => status.state === "running" && fail(internalError, true));
   window.addEventListener("unhandledrejection", () => status.state === "running" && fail(internalError, true));
 
-  function decodeBase64(text) {
-    const binary = atob(text.trim());
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
   let compiled = null;
 
   function start() {
@@ -652,12 +645,13 @@
   $("play-again").addEventListener("click", start);
 
   fit();
-  if (typeof WebAssembly !== "object" || typeof WebAssembly.compile !== "function") {
+  // The program has been compiling since the page's head (program-start.js).
+  if (PROGRAM_MODULE === null) {
     fail("This game needs WebAssembly, which this browser does not offer or has turned off. " +
          "Turn it on, or open the page in a current browser.");
     return;
   }
-  WebAssembly.compile(decodeBase64($("program-wasm").textContent)).then(
+  PROGRAM_MODULE.then(
     (module) => {
       compiled = module;
       start();

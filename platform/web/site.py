@@ -87,12 +87,16 @@ def site_policy(policy, scripts):
     return "; ".join(" ".join([name, *words]) for name, words in directives.items())
 
 
-PAGE_NOTE = "<!-- Everything is in this file: nothing may be loaded from anywhere. -->"
-SITE_NOTE = "<!-- The site's page: only its manifest, icons and worker come from its own server. -->"
+PAGE_NOTE = """<!-- Everything is in this file: nothing may be loaded from anywhere, and only the page's own
+     scripts run (assemble.py lists their hashes). -->"""
+SITE_NOTE = """<!-- The site's page: only its manifest, icons and worker come from its own server, and only
+     the page's own scripts run (site.py lists their hashes). -->"""
 
 
 def site_page(page, head_extra):
     """index.html: the page with the registration script first and the policy that fits it."""
+    if PAGE_NOTE not in page:
+        fail("the page does not say what it may load")
     page = page.replace(PAGE_NOTE, SITE_NOTE)
     found = POLICY.search(page)
     if not found:

@@ -1,0 +1,23 @@
+// Starts compiling the program from the base64 text in the page, as soon as the page has read it.
+//
+// PROGRAM_MODULE is the promise of the compiled module that page.js starts the game from, or null
+// where the browser has no WebAssembly. The built-in decoder is far faster than atob's string of
+// characters copied one by one, which older browsers still get.
+"use strict";
+
+const PROGRAM_MODULE = typeof WebAssembly === "object" && typeof WebAssembly.compile === "function"
+  ? new Promise((resolve) => {
+    const text = document.getElementById("program-wasm").textContent.trim();
+    let bytes;
+    if (typeof Uint8Array.fromBase64 === "function") {
+      bytes = Uint8Array.fromBase64(text);
+    } else {
+      const binary = atob(text);
+      bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    }
+    resolve(WebAssembly.compile(bytes));
+  })
+  : null;
+// page.js handles a failure once it runs; until then it is not an unhandled one.
+PROGRAM_MODULE?.catch(() => {});
