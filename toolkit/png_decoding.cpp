@@ -52,6 +52,10 @@ std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
         return std::nullopt;
     }
     png_set_read_fn(png, &reader, ReadFromMemory);
+    // Only the samples are wanted: the ancillary chunks (the sheet's sRGB marks, say) would
+    // change nothing, so they are passed over unread instead of decoded, which in the browser
+    // took a third of the sheet's decoding. Their checksums are still checked.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     if (bitDepth != 8 || colourType != PNG_COLOR_TYPE_RGB || interlace != PNG_INTERLACE_NONE ||

@@ -70,6 +70,7 @@
   // A box or dialog that waits for the player counts as idle too.
   status.whenIdle = () =>
     new Promise((resolve) => {
+      fitIfPending();
       if (status.state !== "running" || boxOpen() || (status.waiting && queue.length === 0)) resolve();
       else idleWaiters.push(resolve);
     });
@@ -491,10 +492,23 @@
   window.addEventListener("orientationchange", fit);
   coarsePointer.addEventListener("change", fit);
 
+  // While the page and the game set up, the fitting waits for the next frame: the page is then
+  // laid out once, with everything in it, instead of once for every change before the board is
+  // drawn. Whoever asks whether the page has settled (whenIdle) gets it fitted at once.
+  let fitPending = false;
+  function fitBeforeNextFrame() {
+    if (fitPending) return;
+    fitPending = true;
+    requestAnimationFrame(fitIfPending);
+  }
+  function fitIfPending() {
+    if (!fitPending) return;
+    fitPending = false;
+    fit();
+  }
+
   // ---------------------------------------------------------------------------------------
   // What the game calls (see toolkit_web.cpp), under the names boundary.json gives them.
-
-  let imageData = null;
 
   function pngAddress(bytes) {
     let binary = "";
@@ -504,10 +518,12 @@
 
   const page = {
     // The application icon comes from the game, 16 pixels for captions and 32 for the About box.
+    // The page starts with the same 16-pixel icon; only a different one is loaded again.
     openMainWindow(title, icon16, icon32) {
       const small = pngAddress(icon16);
-      for (const img of document.querySelectorAll(".caption-icon")) img.src = small;
-      $("page-icon").href = small;
+      for (const img of document.querySelectorAll(".caption-icon")) if (img.getAttribute("src") !== small) img.src = small;
+      const link = $("page-icon");
+      if (link.getAttribute("href") !== small) link.href = small;
       $("message-icon").src = pngAddress(icon32);
       page.setWindowTitle(title);
       return true;
@@ -515,27 +531,30 @@
     createCanvas(width, height) {
       canvas.width = width;
       canvas.height = height;
-      imageData = context.createImageData(width, height);
       context.fillStyle = "#ffffff";
       context.fillRect(0, 0, width, height);
     },
     // The desktop game's bar height; on a touch screen page.css makes the bar higher.
     createMenuBar(height) {
       document.documentElement.style.setProperty("--game-bar-height", `${height}px`);
-      fit();
+      fitBeforeNextFrame();
       return true;
     },
     addMenuTitle,
     addMenuItem,
     addMenuSeparator,
+    // A title the page already shows is left as it is: each change reaches the browser's tab.
     setWindowTitle(title) {
-      captionText.textContent = title;
-      document.title = title;
+      if (captionText.textContent !== title) captionText.textContent = title;
+      if (document.title !== title) document.title = title;
     },
-    paintCanvas(rgba, width, height) {
-      if (!imageData || imageData.width !== width || imageData.height !== height) return;
-      imageData.data.set(rgba);
-      context.putImageData(imageData, 0, 0);
+    // The pixels are the program's own memory, the canvas's size in RGBA; only the changed area
+    // is put, and a drawing that changed nothing counts as a paint all the same.
+    paintCanvas(rgba, width, height, changed) {
+      if (canvas.width !== width || canvas.height !== height) return;
+      if (changed.width > 0 && changed.height > 0) {
+        context.putImageData(new ImageData(rgba, width, height), 0, 0, changed.left, changed.top, changed.width, changed.height);
+      }
       status.paints += 1;
       status.lastPaint = performance.now();
       if (status.firstPaint === null) status.firstPaint = status.lastPaint;
@@ -625,12 +644,20 @@
     for (const element of covered) element.inert = false;
     createWendrel({
       page,
+      // The instance is made there and then, as the module was, and the program starts before
+      // the page's loop turns again. A browser that refuses that gets the background one.
       instantiateWasm(imports, done) {
-        WebAssembly.instantiate(compiled, imports).then(
-          (instance) => {
-            const memory = Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory);
+        let instance;
+        try {
+          instance = Promise.resolve(new WebAssembly.Instance(compiled, imports));
+        } catch {
+          instance = WebAssembly.instantiate(compiled, imports);
+        }
+        instance.then(
+          (made) => {
+            const memory = Object.values(made.exports).find((value) => value instanceof WebAssembly.Memory);
             Object.defineProperty(status, "memory", { get: () => memory?.buffer.byteLength ?? 0, configurable: true });
-            done(instance, compiled);
+            done(made, compiled);
           },
           () => fail("The game could not be started: this browser refused to run its WebAssembly code.", true),
         );
@@ -644,7 +671,7 @@
 
   $("play-again").addEventListener("click", start);
 
-  fit();
+  fitBeforeNextFrame();
   // The program has been compiling since the page's head (program-start.js).
   if (PROGRAM_MODULE === null) {
     fail("This game needs WebAssembly, which this browser does not offer or has turned off. " +

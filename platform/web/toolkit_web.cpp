@@ -9,8 +9,10 @@
 // once the page has an answer.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "page_boundary.h"
@@ -20,11 +22,65 @@ extern const char PLATFORM_NAME[] = "WebAssembly in the browser";
 
 namespace {
 
-// The off-screen canvas image the game draws into, and the RGBA copy the page paints from.
-Image canvasImage;
-std::vector<std::uint8_t> canvasRgba;
+// The canvas as the page's canvas holds it, one RGBA pixel a word: the game draws straight into
+// it, and the page paints from this memory itself, so a drawing is converted once and copied by
+// nobody. What changed since the last paint is kept as the rows and columns it spans.
+int canvasWidth = 0;
+int canvasHeight = 0;
+std::vector<std::uint32_t> canvasPixels;
+struct ChangedArea {
+    int left, top, right, bottom;
+};
+constexpr ChangedArea NOTHING_CHANGED{0, 0, 0, 0};
+ChangedArea changed = NOTHING_CHANGED;
 bool windowOpen = false;
 bool menuBarMade = false;
+
+// An RGB pixel as a canvas word: red, green, blue and an opaque alpha, in memory order.
+std::uint32_t CanvasPixel(const std::uint8_t* rgb) {
+    return rgb[0] | rgb[1] << 8 | rgb[2] << 16 | 0xff000000u;
+}
+
+std::uint32_t LoadWord(const std::uint8_t* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Converts one clipped row of a drawn image into the canvas. The game redraws every square after
+// each click, though few of them look different; only rows whose pixels changed count towards
+// what the page puts on screen. Four pixels go at a time: their twelve bytes, read as three
+// words (memory is little-endian), make four canvas words, which the page's first board and
+// every click wait for.
+void DrawRow(int left, int row, const std::uint8_t* from, int count) {
+    std::uint32_t* to = canvasPixels.data() + static_cast<std::size_t>(row) * canvasWidth + left;
+    constexpr std::uint32_t OPAQUE = 0xff000000u;
+    std::uint32_t differs = 0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4, from += 12) {
+        const std::uint32_t a = LoadWord(from), b = LoadWord(from + 4), c = LoadWord(from + 8);
+        const std::uint32_t pixels[4] = {a | OPAQUE, a >> 24 | b << 8 | OPAQUE,
+                                         b >> 16 | c << 16 | OPAQUE, c >> 8 | OPAQUE};
+        for (int k = 0; k < 4; ++k) {
+            differs |= to[i + k] ^ pixels[k];
+            to[i + k] = pixels[k];
+        }
+    }
+    for (; i < count; ++i, from += 3) {
+        const std::uint32_t pixel = CanvasPixel(from);
+        differs |= to[i] ^ pixel;
+        to[i] = pixel;
+    }
+    if (!differs) return;
+    if (changed.right == changed.left) {
+        changed = {left, row, left + count, row + 1};
+        return;
+    }
+    changed.left = std::min(changed.left, left);
+    changed.top = std::min(changed.top, row);
+    changed.right = std::max(changed.right, left + count);
+    changed.bottom = std::max(changed.bottom, row + 1);
+}
 
 }  // namespace
 
@@ -57,8 +113,12 @@ PAGE_JS(void, WebAddMenuSeparator, (), {
 PAGE_JS(void, WebSetWindowTitle, (const char* title), {
     Module.page.PAGE_SET_WINDOW_TITLE(UTF8ToString(title));
 });
-PAGE_JS(void, WebPaintCanvas, (const std::uint8_t* rgba, int width, int height), {
-    Module.page.PAGE_PAINT_CANVAS(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The pixels are handed over as a view of the program's memory, made afresh for each paint
+// because the memory is replaced when it grows.
+PAGE_JS(void, WebPaintCanvas, (const std::uint32_t* pixels, int width, int height,
+                               int left, int top, int right, int bottom), {
+    Module.page.PAGE_PAINT_CANVAS(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                                  width, height, {left, top, width: right - left, height: bottom - top});
 });
 PAGE_ASYNC_JS(void, WebWaitForEvent, (PageEventRecord* out), {
     const event = await Module.page.PAGE_NEXT_EVENT();
@@ -95,8 +155,10 @@ bool OpenMainWindow(const std::string& title, int, int) {
 }
 
 void CreateCanvas(int, int, int width, int height) {
-    canvasImage = MakeImage(width, height, 255, 255, 255);
-    canvasRgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
+    canvasWidth = std::max(0, width);
+    canvasHeight = std::max(0, height);
+    canvasPixels.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0xffffffffu);
+    changed = NOTHING_CHANGED;
     WebCreateCanvas(width, height);
 }
 
@@ -165,25 +227,21 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
 void BeginDrawing() {}
 
 void DrawImage(const Image& image, int x, int y) {
-    BlitImage(canvasImage, image, x, y);
+    ForEachClippedRow(image, x, y, canvasWidth, canvasHeight, DrawRow);
 }
 
-// The page shows the whole pass at once: one putImageData of the finished image.
+// The page shows the whole pass at once: one putImageData of the part that changed.
 void EndDrawing() {
-    const std::size_t count = static_cast<std::size_t>(canvasImage.width) * canvasImage.height;
-    if (canvasRgba.size() != count * 4) return;
-    for (std::size_t i = 0; i < count; ++i) {
-        canvasRgba[i * 4 + 0] = canvasImage.pixels[i * 3 + 0];
-        canvasRgba[i * 4 + 1] = canvasImage.pixels[i * 3 + 1];
-        canvasRgba[i * 4 + 2] = canvasImage.pixels[i * 3 + 2];
-    }
-    WebPaintCanvas(canvasRgba.data(), canvasImage.width, canvasImage.height);
+    if (canvasPixels.empty()) return;
+    WebPaintCanvas(canvasPixels.data(), canvasWidth, canvasHeight, changed.left, changed.top,
+                   changed.right, changed.bottom);
+    changed = NOTHING_CHANGED;
 }
 
 // A web page has no process to end: the game's run ends here, and nothing of it is kept.
 void EndProcess(int exitCode) {
-    canvasImage = Image{};
-    canvasRgba.clear();
+    canvasPixels.clear();
+    canvasWidth = canvasHeight = 0;
     WebEndProcess(exitCode);
     std::abort();  // not reached: WebEndProcess never returns
 }

@@ -414,8 +414,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     // alone).
     const breakable = () => {
       if (performance.getEntriesByType("navigation")[0]?.type === "reload") return;
-      const instantiate = WebAssembly.instantiate;
-      WebAssembly.instantiate = (module, imports) => {
+      const breakImports = (imports) => {
         for (const table of Object.values(imports)) {
           const abort = Object.values(table).find((f) => typeof f === "function" && /abort\(""\)/.test(String(f)));
           for (const [name, f] of Object.entries(table)) {
@@ -427,6 +426,15 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
             };
           }
         }
+      };
+      // However the page makes its instance: at once, or in the background.
+      const { Instance, instantiate } = WebAssembly;
+      WebAssembly.Instance = function (module, imports) {
+        breakImports(imports);
+        return new Instance(module, imports);
+      };
+      WebAssembly.instantiate = (module, imports) => {
+        breakImports(imports);
         return instantiate(module, imports);
       };
     };
@@ -463,9 +471,34 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     }
   });
 
+  // A browser may refuse to compile and instantiate on the page's own thread: the page then
+  // starts the program in the background.
+  const backgroundOnly = () => {
+    for (const name of ["Module", "Instance"]) {
+      WebAssembly[name] = function () {
+        throw new RangeError("not on this thread");
+      };
+    }
+  };
+
+  test("a browser that compiles only in the background still plays", everywhere, async () => {
+    const game = await startGame({ beforeLoad: backgroundOnly });
+    await game.expect("the first board, compiled in the background");
+    await game.click(...MARKER);
+    await game.expect("then a click", { clicks: [MARKER] });
+    await finish(game);
+  });
+
   test("before the program starts: a white canvas and the caption's icon", everywhere, async () => {
     // The program's compilation is held back, as on a slow device.
-    const game = await Game.open(engine, { beforeLoad: () => (WebAssembly.compile = () => new Promise(() => {})) });
+    const game = await Game.open(engine, {
+      beforeLoad: () => {
+        WebAssembly.Module = function () {
+          throw new RangeError("not on this thread");
+        };
+        WebAssembly.compile = () => new Promise(() => {});
+      },
+    });
     await game.waitFor(() => document.readyState === "complete");
     const first = await game.evaluate(() => {
       const icon = document.querySelector("#window .caption-icon");
