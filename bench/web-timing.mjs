@@ -6,7 +6,9 @@
 // (PAGE: build/web/wendrel09.html; the site is the folder site/ beside it; the floor page's
 // picture comes from render-board, build/release/render-board or WENDREL_RENDER_BOARD)
 //
-// Start-up is the time from the navigation's start to the first board drawn on the canvas, in a
+// Start-up is the time from the navigation's start to the first board drawn on the canvas, and to
+// the end of the browser's work on the frame that shows it (the layout and painting of the rest of
+// the page are done by then; a message posted from that frame's animation callback marks it), in a
 // fresh browser context each run (in WebKit, a fresh page in MiniBrowser's one window), in each
 // engine through the test suite's driver. It is measured for the single file, for the site served
 // from 127.0.0.1 and for the floor page, side by side in interleaved rounds (N rounds a set, three
@@ -88,7 +90,12 @@ function writeFloorPage() {
 const picture = new Image();
 picture.onload = () => {
   document.getElementById("canvas").getContext("2d", { alpha: false }).drawImage(picture, 0, 0);
-  window.wendrel = { firstPaint: performance.now(), waiting: true };
+  window.wendrel = { firstPaint: performance.now(), firstFrame: null, waiting: true };
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => (window.wendrel.firstFrame = performance.now());
+    channel.port2.postMessage(null);
+  });
 };
 picture.src = "data:image/png;base64,${data}";
 </script>
@@ -118,6 +125,14 @@ async function serveSite(page = pagePath) {
 }
 
 const firstBoard = (session) => session.waitFor(() => window.wendrel?.firstPaint !== null && window.wendrel.waiting && window.wendrel.firstPaint, 10000);
+// The first board drawn, and the end of the browser's work on the frame that shows it (null from a
+// build that does not say).
+const firstBoardShown = async (session) => {
+  const drawn = await firstBoard(session);
+  const shown = await session.waitFor(() => !("firstFrame" in window.wendrel) || window.wendrel.firstFrame !== null, 10000)
+    .then(() => session.evaluate(() => window.wendrel.firstFrame ?? null));
+  return { drawn, shown };
+};
 
 // Start-up in every engine, against the floor: the least a page that shows the board can do,
 // drawing render-board's picture of the first board from an inline data URL onto a canvas. The
@@ -150,8 +165,10 @@ try {
     try {
       for (const name of Object.keys(variants)) await firstBoard(await engine.open(variants[name]));
       for (let set = 1; set <= sets; set++) {
-        const taken = Object.fromEntries(Object.keys(variants).map((name) => [name, []]));
-        const ratios = Object.fromEntries(Object.keys(variants).filter((name) => name !== "floor").map((name) => [name, []]));
+        // Per variant and per measure (drawn, shown): each round's time, and its ratio to the floor's.
+        const measures = ["drawn", "shown"];
+        const taken = Object.fromEntries(measures.map((m) => [m, Object.fromEntries(Object.keys(variants).map((name) => [name, []]))]));
+        const ratios = Object.fromEntries(measures.map((m) => [m, Object.fromEntries(Object.keys(variants).filter((name) => name !== "floor").map((name) => [name, []]))]));
         for (let round = 0; round < runs; round++) {
           const names = Object.keys(variants);
           const turn = round % names.length;
@@ -159,18 +176,22 @@ try {
           const got = {};
           for (const name of order) {
             const session = await engine.open(variants[name]);
-            got[name] = await firstBoard(session);
+            got[name] = await firstBoardShown(session);
             await session.close();
-            taken[name].push(got[name]);
           }
-          for (const name of Object.keys(ratios)) ratios[name].push(got[name] / got.floor);
+          for (const m of measures) {
+            for (const name of names) if (got[name][m] !== null) taken[m][name].push(got[name][m]);
+            for (const name of Object.keys(ratios[m])) if (got[name][m] !== null) ratios[m][name].push(got[name][m] / got.floor[m]);
+          }
         }
-        console.log(`start-up in ${kind} (${engine.protocol}), set ${set} of ${sets}, ${runs} rounds, ` +
-          `navigation to the first drawn board:`);
-        for (const name of Object.keys(taken)) console.log(`  ${name.padEnd(14)} ${figures(taken[name], ms)}`);
-        for (const name of Object.keys(ratios)) {
-          const what = name.replace("page", "single file").replace("site", "served site");
-          console.log(`  ${what} / floor ${figures(ratios[name], times)}`);
+        for (const [m, what] of [["drawn", "navigation to the first drawn board"], ["shown", "navigation to the end of the frame that shows it"]]) {
+          console.log(`start-up in ${kind} (${engine.protocol}), set ${set} of ${sets}, ${runs} rounds, ${what}:`);
+          for (const name of Object.keys(taken[m])) if (taken[m][name].length) console.log(`  ${name.padEnd(14)} ${figures(taken[m][name], ms)}`);
+          for (const name of Object.keys(ratios[m])) {
+            if (!ratios[m][name].length) continue;
+            const label = name.replace("page", "single file").replace("site", "served site");
+            console.log(`  ${label} / floor ${figures(ratios[m][name], times)}`);
+          }
         }
       }
     } finally {

@@ -34,6 +34,7 @@
     exitCode: null,
     paints: 0,
     firstPaint: null, // performance.now() of the first drawn board
+    firstFrame: null, // and of the end of the browser's work on the frame that shows it
     lastPaint: null,
     waiting: false, // the game is waiting for the next event
     busy: 0, // milliseconds the game spent handling events
@@ -516,6 +517,16 @@
     return `data:image/png;base64,${btoa(binary)}`;
   }
 
+  // A message posted from a frame's animation callback arrives once the browser has done that
+  // frame's layout and painting.
+  function afterNextFrame(then) {
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = then;
+      channel.port2.postMessage(null);
+    });
+  }
+
   const page = {
     // The application icon comes from the game, 16 pixels for captions and 32 for the About box.
     // The page starts with the same 16-pixel icon; only a different one is loaded again.
@@ -557,7 +568,10 @@
       }
       status.paints += 1;
       status.lastPaint = performance.now();
-      if (status.firstPaint === null) status.firstPaint = status.lastPaint;
+      if (status.firstPaint === null) {
+        status.firstPaint = status.lastPaint;
+        afterNextFrame(() => (status.firstFrame = performance.now()));
+      }
     },
     nextEvent() {
       const now = performance.now();
