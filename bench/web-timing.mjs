@@ -21,15 +21,15 @@
 // clicks; a frame lasts 16.7 ms at 60 Hz. The storm is 2,000 clicks sent through the browser's
 // input one after another, timed until the game has handled them all, and the game's own time
 // for them.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { loadavg, tmpdir } from "node:os";
-import { dirname, extname, join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { launchBrowser } from "../scripts/lib/browser.mjs";
 import { ENGINES, launchEngine } from "../tests/web/drivers.mjs";
+import { serveFolder } from "./site-server.mjs";
 
 const args = process.argv.slice(2);
 let runs = 10;
@@ -106,22 +106,20 @@ picture.src = "data:image/png;base64,${data}";
   return path;
 }
 
-// A static server on 127.0.0.1 for the site beside the page, on a free port.
-async function serveSite(page = pagePath) {
-  const site = join(dirname(page), "site");
-  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json",
-    ".png": "image/png", ".wasm": "application/wasm" };
-  const server = createServer((request, response) => {
-    const name = new URL(request.url, "http://x").pathname.slice(1) || "index.html";
-    try {
-      const body = readFileSync(join(site, name.replace(/[/\\]/g, "")));
-      response.writeHead(200, { "Content-Type": types[extname(name)] || "application/octet-stream" }).end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
+// The site beside a page, served from this process (for the offline reload, which stops it).
+const serveSite = (page = pagePath) => serveFolder(join(dirname(page), "site"));
+
+// The site beside a page, served by a process of its own, as a site's server is, for the
+// start-up rounds: from this one, its answers would wait for the drivers' traffic.
+async function serveSiteApart(page = pagePath) {
+  const child = spawn(process.execPath, [join(root, "bench/site-server.mjs"), join(dirname(page), "site")],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  process.on("exit", () => child.kill());
+  const port = await new Promise((done, failed) => {
+    child.stdout.once("data", (data) => done(Number(String(data).trim())));
+    child.once("exit", () => failed(new Error("the site's server stopped")));
   });
-  await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  return server;
+  return { url: `http://127.0.0.1:${port}/`, close: () => child.kill() };
 }
 
 const firstBoard = (session) => session.waitFor(() => window.wendrel?.firstPaint !== null && window.wendrel.waiting && window.wendrel.firstPaint, 10000);
@@ -141,14 +139,14 @@ const firstBoardShown = async (session) => {
 // round gives the page's and the site's ratio to the floor, and a set's figure is the median of
 // its rounds' ratios. The first round of each engine warms it up and is not counted.
 const floorUrl = pathToFileURL(writeFloorPage()).href;
-const startupServer = await serveSite();
-const siteUrl = `http://127.0.0.1:${startupServer.address().port}/`;
+const startupServer = await serveSiteApart();
+const siteUrl = startupServer.url;
 const variants = { floor: floorUrl, page: url, site: siteUrl };
 // Another build, such as the one before a change, in the same rounds.
-const againstServer = againstPath && (await serveSite(againstPath));
+const againstServer = againstPath && (await serveSiteApart(againstPath));
 if (againstPath) {
   variants["page (against)"] = pathToFileURL(againstPath).href;
-  variants["site (against)"] = `http://127.0.0.1:${againstServer.address().port}/`;
+  variants["site (against)"] = againstServer.url;
 }
 const spread = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
