@@ -539,9 +539,10 @@
       page.setWindowTitle(title);
       return true;
     },
+    // A canvas given its size again would be made anew; one of the size wanted is only whitened.
     createCanvas(width, height) {
-      canvas.width = width;
-      canvas.height = height;
+      if (canvas.width !== width) canvas.width = width;
+      if (canvas.height !== height) canvas.height = height;
       context.fillStyle = "#ffffff";
       context.fillRect(0, 0, width, height);
     },
