@@ -16,10 +16,10 @@
   const captionText = $("caption-text");
   const menubar = $("menubar");
   const canvas = $("canvas");
-  const context = canvas.getContext("2d", { alpha: false });
-  // An opaque canvas starts black; the game's canvas is white until its first board.
-  context.fillStyle = "#ffffff";
-  context.fillRect(0, 0, canvas.width, canvas.height);
+  // Nothing is drawn into the canvas before the game's first board, which covers all of it:
+  // until then its white background (page.css) shows through, and the browser has made no
+  // picture for it yet.
+  const context = canvas.getContext("2d");
   const messageBox = $("message-box");
   const seedDialog = $("seed-dialog");
   const seedField = $("seed-field");
@@ -539,12 +539,12 @@
       page.setWindowTitle(title);
       return true;
     },
-    // A canvas given its size again would be made anew; one of the size wanted is only whitened.
+    // A canvas given its size again would be made anew; one of the size wanted is only cleared
+    // of an earlier run's board, and its white background shows until the first board.
     createCanvas(width, height) {
       if (canvas.width !== width) canvas.width = width;
       if (canvas.height !== height) canvas.height = height;
-      context.fillStyle = "#ffffff";
-      context.fillRect(0, 0, width, height);
+      context.clearRect(0, 0, width, height);
     },
     // The desktop game's bar height; on a touch screen page.css makes the bar higher.
     createMenuBar(height) {

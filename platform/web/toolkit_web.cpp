@@ -158,7 +158,9 @@ void CreateCanvas(int, int, int width, int height) {
     canvasWidth = std::max(0, width);
     canvasHeight = std::max(0, height);
     canvasPixels.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0xffffffffu);
-    changed = NOTHING_CHANGED;
+    // The page's canvas holds nothing yet (its white is only its background): the first drawing
+    // puts all of it, the white the game leaves undrawn too.
+    changed = {0, 0, canvasWidth, canvasHeight};
     WebCreateCanvas(width, height);
 }
 

@@ -506,10 +506,23 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     });
     check(first.paints === 0, "the program drew before it was compiled");
     check(first.icon === 16 && first.link === "data:image/png;base64,", `the caption's icon: ${JSON.stringify(first)}`);
-    const canvas = await game.canvas();
-    check(canvas.rgb.every((v) => v === 255), "the canvas is not white before the first board");
-    const shot = await game.session.screenshot(await game.rect("#canvas"));
-    check(shot.length > 0, "no screenshot of the canvas");
+    // What the player sees there: the screenshot's pixels, read back through an image in the page.
+    // A clipped screenshot is the canvas; a whole-window one (WebKit's) holds it at its place.
+    const rect = await game.rect("#canvas");
+    const shot = await game.session.screenshot(rect);
+    const seen = await game.evaluate(async (png, r) => {
+      const picture = new Image();
+      picture.src = `data:image/png;base64,${png}`;
+      await picture.decode();
+      const scratch = document.createElement("canvas");
+      [scratch.width, scratch.height] = [picture.width, picture.height];
+      const drawn = scratch.getContext("2d");
+      drawn.drawImage(picture, 0, 0);
+      const [x, y] = picture.width === Math.round(r.width) ? [0, 0] : [Math.round(r.x), Math.round(r.y)];
+      const data = drawn.getImageData(x, y, Math.round(r.width), Math.round(r.height)).data;
+      return { size: [picture.width, picture.height], white: data.every((v) => v === 255) };
+    }, shot, rect);
+    check(seen.white, `the canvas does not look white before the first board (screenshot ${seen.size})`);
     await game.close();
   });
 
