@@ -1,4 +1,5 @@
 // The Linux window-system back-end: the game's window, canvas, menus and boxes on Qt 6 Widgets.
+#include <QtGui/qguiapplication_platform.h>
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
@@ -144,10 +145,19 @@ class Canvas : public QWidget {
 
     // Puts what changed on screen now rather than at the next turn of the event loop. The game
     // redraws every square after each click, but usually only a few of them look different;
-    // sending only those to the display keeps it quick even under a storm of clicks.
+    // sending only those to the display keeps it quick even under a storm of clicks. Where the
+    // window takes the picture's pixels as they are, they go to the window straight away, and
+    // Qt's own copy of the window, which it shows again when the window is uncovered, follows
+    // at the next turn of the event loop: a repaint through Qt first waits for the display to
+    // finish with the last one, a round trip to the display on most clicks.
     void Show() {
         if (changed_.isEmpty()) return;
-        repaint(changed_);
+        if (CanPutOnWindow()) {
+            PutOnWindow(changed_);
+            update(changed_);
+        } else {
+            repaint(changed_);
+        }
         changed_ = QRect();
     }
 
@@ -185,11 +195,108 @@ class Canvas : public QWidget {
     }
 
   private:
+    // Whether the window is on an X display that takes the picture's words as they are: 32 bits
+    // a pixel in this machine's byte order, red, green and blue at Qt's places, and not scaled.
+    // The display is asked once, when the window is first on screen.
+    bool CanPutOnWindow() {
+        const QWindow* handle = window()->windowHandle();
+        if (!handle || !handle->isExposed() || handle->devicePixelRatio() != 1.0) return false;
+        if (!askedDisplay_) {
+            askedDisplay_ = true;
+            AskDisplay(static_cast<xcb_window_t>(handle->winId()));
+        }
+        return x_ != nullptr;
+    }
+
+    void AskDisplay(xcb_window_t target) {
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* x = x11 ? x11->connection() : nullptr;
+        if (!x) return;
+        const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(x, target);
+        const xcb_get_window_attributes_cookie_t attributesAsked =
+            xcb_get_window_attributes(x, target);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, geometryAsked, nullptr);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(x, attributesAsked, nullptr);
+        const bool fits = geometry && attributes && TakesPicturePixels(x, *geometry, *attributes);
+        if (fits) {
+            x_ = x;
+            target_ = target;
+            depth_ = geometry->depth;
+            gc_ = xcb_generate_id(x);
+            const std::uint32_t noExposures = 0;
+            xcb_create_gc(x, gc_, target, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        }
+        std::free(geometry);
+        std::free(attributes);
+    }
+
+    static bool TakesPicturePixels(xcb_connection_t* x, const xcb_get_geometry_reply_t& geometry,
+                                   const xcb_get_window_attributes_reply_t& attributes) {
+        const xcb_setup_t* setup = xcb_get_setup(x);
+        const std::uint8_t hostOrder =
+            Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+        if (setup->image_byte_order != hostOrder) return false;
+        bool wordPixels = false;
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == geometry.depth)
+                wordPixels = f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
+        if (!wordPixels) return false;
+        for (auto r = xcb_setup_roots_iterator(setup); r.rem; xcb_screen_next(&r))
+            for (auto d = xcb_screen_allowed_depths_iterator(r.data); d.rem; xcb_depth_next(&d))
+                for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                    if (v.data->visual_id == attributes.visual)
+                        return d.data->depth == geometry.depth &&
+                               v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                               v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 &&
+                               v.data->blue_mask == 0xff;
+        return false;
+    }
+
+    // Sends the part of the picture to the window, in bands that each fit in one request. The
+    // rows of a part as wide as the picture follow each other in it already; those of a narrower
+    // part are gathered first.
+    void PutOnWindow(const QRect& area) {
+        const QPoint at = mapTo(window(), area.topLeft());
+        const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
+        const std::size_t most = static_cast<std::size_t>(xcb_get_maximum_request_length(x_)) * 4 -
+                                 sizeof(xcb_put_image_request_t);
+        const int bandRows = static_cast<int>(std::max<std::size_t>(1, most / rowBytes));
+        const bool wholeRows = area.width() == picture_.width() &&
+                               static_cast<std::size_t>(picture_.bytesPerLine()) == rowBytes;
+        std::vector<std::uint8_t> gathered;
+        for (int top = 0; top < area.height(); top += bandRows) {
+            const int rows = std::min(bandRows, area.height() - top);
+            const std::uint8_t* band = picture_.constScanLine(area.top() + top);
+            if (!wholeRows) {
+                gathered.resize(rowBytes * rows);
+                for (int row = 0; row < rows; ++row)
+                    std::memcpy(gathered.data() + rowBytes * row,
+                                picture_.constScanLine(area.top() + top + row) +
+                                    static_cast<std::size_t>(area.left()) * 4,
+                                rowBytes);
+                band = gathered.data();
+            }
+            xcb_put_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, target_, gc_,
+                          static_cast<std::uint16_t>(area.width()),
+                          static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(at.x()),
+                          static_cast<std::int16_t>(at.y() + top), 0, depth_,
+                          static_cast<std::uint32_t>(rowBytes * rows), band);
+        }
+        xcb_flush(x_);
+    }
+
     int width_;                        // the picture's, at hand for every row drawn
     std::vector<std::uint8_t> drawn_;  // the game's pixels, three bytes each
     QImage picture_;                   // the same, as the window holds them
     QRect changed_;                    // the part of the picture not yet on screen
     bool leftPressed_ = false;
+    // The X window the picture goes to straight, once the display has been asked and takes it.
+    bool askedDisplay_ = false;
+    xcb_connection_t* x_ = nullptr;
+    xcb_window_t target_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    std::uint8_t depth_ = 0;
 };
 
 // The main window: its close box asks the game instead of closing the window.
