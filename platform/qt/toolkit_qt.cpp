@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/drawn_places.h"
 #include "toolkit/png_decoding.h"
 #include "toolkit/toolkit.h"
 
@@ -126,21 +127,12 @@ class Canvas : public QWidget {
         setFocusPolicy(Qt::NoFocus);
     }
 
-    // Copies an RGB image into the picture at (x, y), clipped; nothing shows until Show().
+    // Copies an RGB image into the picture at (x, y), clipped; nothing shows until Show(). An
+    // image that the canvas holds at that place already is passed over at once.
     void Draw(const Image& image, int x, int y) {
-        ForEachClippedRow(image, x, y, picture_.width(), picture_.height(),
-                          [&](int left, int row, const std::uint8_t* from, int count) {
-                              std::uint8_t* to =
-                                  drawn_.data() +
-                                  (static_cast<std::size_t>(row) * width_ + left) * 3;
-                              const std::size_t rowBytes = static_cast<std::size_t>(count) * 3;
-                              if (std::memcmp(to, from, rowBytes) == 0) return;
-                              std::memcpy(to, from, rowBytes);
-                              QRgb* shown = reinterpret_cast<QRgb*>(picture_.scanLine(row)) + left;
-                              for (int i = 0; i < count; ++i, from += 3)
-                                  shown[i] = WindowPixel(from);
-                              changed_ |= QRect(left, row, count, 1);
-                          });
+        if (DrawnBefore(drawnPlaces_, image, x, y)) return;
+        CopyChangedRows(image, x, y);
+        RememberDrawing(drawnPlaces_, image, x, y);
     }
 
     // Puts what changed on screen now rather than at the next turn of the event loop. The game
@@ -195,6 +187,23 @@ class Canvas : public QWidget {
     }
 
   private:
+    // The canvas's part of the image that differs from what it holds, copied row by row.
+    void CopyChangedRows(const Image& image, int x, int y) {
+        ForEachClippedRow(image, x, y, picture_.width(), picture_.height(),
+                          [&](int left, int row, const std::uint8_t* from, int count) {
+                              std::uint8_t* to =
+                                  drawn_.data() +
+                                  (static_cast<std::size_t>(row) * width_ + left) * 3;
+                              const std::size_t rowBytes = static_cast<std::size_t>(count) * 3;
+                              if (std::memcmp(to, from, rowBytes) == 0) return;
+                              std::memcpy(to, from, rowBytes);
+                              QRgb* shown = reinterpret_cast<QRgb*>(picture_.scanLine(row)) + left;
+                              for (int i = 0; i < count; ++i, from += 3)
+                                  shown[i] = WindowPixel(from);
+                              changed_ |= QRect(left, row, count, 1);
+                          });
+    }
+
     // Whether the window is on an X display that takes the picture's words as they are: 32 bits
     // a pixel in this machine's byte order, red, green and blue at Qt's places, and not scaled.
     // The display is asked once, when the window is first on screen.
@@ -291,6 +300,7 @@ class Canvas : public QWidget {
     QImage picture_;                   // the same, as the window holds them
     QRect changed_;                    // the part of the picture not yet on screen
     bool leftPressed_ = false;
+    DrawnPlaces drawnPlaces_;  // what the canvas holds where, as far as it is known
     // The X window the picture goes to straight, once the display has been asked and takes it.
     bool askedDisplay_ = false;
     xcb_connection_t* x_ = nullptr;
