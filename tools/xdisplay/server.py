@@ -12,6 +12,14 @@ from .client import Connection, DisplayError
 OPENBOX_CONFIG = Path(__file__).resolve().parent / "openbox-rc.xml"
 
 
+def _lock_holder(number):
+    """The process id in display number's lock file, or None."""
+    try:
+        return int(Path(f"/tmp/.X{number}-lock").read_text().strip())
+    except (OSError, ValueError):
+        return None
+
+
 def wait_until(predicate, timeout, interval=0.02, what="condition"):
     """Polls predicate until it returns a true value, which is returned; fails after timeout."""
     deadline = time.monotonic() + timeout
@@ -59,8 +67,15 @@ class VirtualDisplay:
                 ["openbox", "--config-file", str(OPENBOX_CONFIG), "--sm-disable"], env=self.env,
                 stdin=subprocess.DEVNULL, stdout=self._log("openbox.log"), stderr=subprocess.STDOUT,
                 start_new_session=True)
-            check = self.x.atom("_NET_SUPPORTING_WM_CHECK")
-            wait_until(lambda: self.x.root.get_full_property(check, 0) is not None, 10, what="the window manager")
+            wait_until(self._window_manager_ready, 10, what="the window manager")
+
+    def _window_manager_ready(self):
+        """True once openbox runs the display and says it can activate windows, which is what
+        xdotool's windowactivate asks of it; an openbox that has stopped is an error at once."""
+        if self.wm.poll() is not None:
+            raise DisplayError(f"openbox stopped with status {self.wm.returncode}")
+        supported = self.x.root.get_full_property(self.x.atom("_NET_SUPPORTED"), 0)
+        return supported is not None and self.x.atom("_NET_ACTIVE_WINDOW") in supported.value
 
     def _start_server(self):
         """Starts Xvfb on a free display number and returns the number once it takes clients.
@@ -81,7 +96,9 @@ class VirtualDisplay:
                 start_new_session=True)
             deadline = time.monotonic() + 10
             while server.poll() is None and time.monotonic() < deadline:
-                if _answers(f"/tmp/.X11-unix/X{number}"):
+                # The server that answers must be this one: Xvfb writes its process id into the
+                # lock it holds, and another server that took the number first keeps its own.
+                if _answers(f"/tmp/.X11-unix/X{number}") and _lock_holder(number) == server.pid:
                     self.server = server
                     return number
                 time.sleep(0.01)
