@@ -662,17 +662,17 @@
       // The instance is made there and then, as the module was, and the program starts before
       // the page's loop turns again. A browser that refuses that gets the background one.
       instantiateWasm(imports, done) {
-        let instance;
+        let made;
         try {
-          instance = Promise.resolve(new WebAssembly.Instance(compiled, imports));
+          made = Promise.resolve(new WebAssembly.Instance(compiled, imports));
         } catch {
-          instance = WebAssembly.instantiate(compiled, imports);
+          made = WebAssembly.instantiate(compiled, imports);
         }
-        instance.then(
-          (made) => {
-            const memory = Object.values(made.exports).find((value) => value instanceof WebAssembly.Memory);
+        made.then(
+          (instance) => {
+            const memory = Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory);
             Object.defineProperty(status, "memory", { get: () => memory?.buffer.byteLength ?? 0, configurable: true });
-            done(made, compiled);
+            done(instance, compiled);
           },
           () => fail("The game could not be started: this browser refused to run its WebAssembly code.", true),
         );
