@@ -28,6 +28,16 @@ void IgnoreWarning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
+// The rows, read straight into the image's pixels. This is the only call the decoding makes
+// after its second setjmp: where setjmp is built from the host's exceptions, as in the browser,
+// every call made from the function holding it goes through the host, and one call per row of
+// the tile sheet cost more than the reading itself. Nothing here needs destroying, so a jump
+// back out of it loses nothing.
+void ReadRows(png_structp png, std::uint8_t* rows, std::size_t rowBytes, png_uint_32 height) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + y * rowBytes, nullptr);
+    png_read_end(png, nullptr);
+}
+
 }  // namespace
 
 std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
@@ -72,8 +82,7 @@ std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
         png_destroy_read_struct(&png, &info, nullptr);
         return std::nullopt;
     }
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + y * rowBytes, nullptr);
-    png_read_end(png, nullptr);
+    ReadRows(png, rows, rowBytes, height);
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
 }
