@@ -157,7 +157,12 @@ bool OpenMainWindow(const std::string& title, int, int) {
 void CreateCanvas(int, int, int width, int height) {
     canvasWidth = std::max(0, width);
     canvasHeight = std::max(0, height);
-    canvasPixels.assign(static_cast<std::size_t>(canvasWidth) * canvasHeight, 0xffffffffu);
+    // White is every bit set, so the whole canvas is one fill of bytes, which the browser does
+    // natively; word by word it was the program's own loop, slow where WebAssembly is
+    // interpreted before it is compiled.
+    const std::size_t count = static_cast<std::size_t>(canvasWidth) * canvasHeight;
+    if (canvasPixels.size() != count) canvasPixels = std::vector<std::uint32_t>(count);
+    std::memset(canvasPixels.data(), 0xff, count * sizeof(std::uint32_t));
     // The page's canvas holds nothing yet (its white is only its background): the first drawing
     // puts all of it, the white the game leaves undrawn too.
     changed = {0, 0, canvasWidth, canvasHeight};
