@@ -512,6 +512,7 @@
   // What the game calls (see toolkit_web.cpp), under the names boundary.json gives them.
 
   function pngAddress(bytes) {
+    if (typeof bytes.toBase64 === "function") return `data:image/png;base64,${bytes.toBase64()}`;
     let binary = "";
     for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return `data:image/png;base64,${btoa(binary)}`;
