@@ -174,7 +174,9 @@ try {
           const got = {};
           for (const name of order) {
             const session = await engine.open(variants[name]);
-            got[name] = await firstBoardShown(session);
+            got[name] = await firstBoardShown(session).catch((error) => {
+              throw new Error(`${kind}, ${name} (${variants[name]}), set ${set}, round ${round + 1}: ${error.message}`);
+            });
             await session.close();
           }
           for (const m of measures) {
