@@ -23,10 +23,15 @@ ICONS = [("icon-192.png", 192, "any"), ("icon-512.png", 512, "any"), ("icon-mask
 MANIFEST = "manifest.webmanifest"
 WORKER = "service-worker.js"
 
-# Runs before the game's own scripts; a browser without service workers just plays online.
+# Runs before the game's own scripts, and registers the worker once the page has loaded and
+# the frame after that is done: registered at once, the worker's fetching and storing of the
+# site's files held up the frame that first shows the board by about 9 ms. A browser without
+# service workers just plays online.
 REGISTER_JS = """\
 if ("serviceWorker" in navigator) {
-  navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  addEventListener("load", () => requestAnimationFrame(() => setTimeout(() => {
+    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  })));
 }
 """
 
