@@ -30,9 +30,9 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 // The rows, read straight into the image's pixels. This is the only call the decoding makes
 // after its second setjmp: where setjmp is built from the host's exceptions, as in the browser,
-// every call made from the function holding it goes through the host, and one call per row of
-// the tile sheet cost more than the reading itself. Nothing here needs destroying, so a jump
-// back out of it loses nothing.
+// every call made from the function holding it is a round trip through the host, and reading
+// the tile sheet row by row from there made one for each of its 84 rows. Nothing here needs
+// destroying, so a jump back out of it loses nothing.
 void ReadRows(png_structp png, std::uint8_t* rows, std::size_t rowBytes, png_uint_32 height) {
     for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + y * rowBytes, nullptr);
     png_read_end(png, nullptr);
