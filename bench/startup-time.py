@@ -13,7 +13,10 @@ The programs run on a private Xvfb (800 x 600, 24 bits; no window manager unless
 interleaved: after --warmup rounds (default 1) that are not counted, each of --runs rounds
 (default 9) starts every program once, in an order that rotates from round to round. --sets N
 (default 1) does all that N times over, so that a noisy moment shows as one set differing from
-the others.
+the others. There is no session bus, as a desktop has: Qt's first connection to one (for its
+accessibility bridge, or to ask for a global menu) starts dbus-launch instead, which fails. It
+does so in every program alike, and on this kind of machine it is a few per cent of a bare Qt
+window's start-up.
 
 Nothing polls the X server, which would slow down the programs it times: the X DAMAGE
 extension reports every drawing on the screen, and only then is the drawn rectangle read back
