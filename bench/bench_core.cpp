@@ -17,10 +17,7 @@ constexpr int DEFAULT_SEED_DRAWS = 2 + 2 * 3583 + CELL_COUNT;
 
 void BM_NewPuzzle(benchmark::State& state) {
     for (auto _ : state) {
-        RandomState = DEFAULT_SEED;
-        GeneratePuzzle();
-        ScrambleBoard();
-        UpdateFlow();
+        BuildPuzzle(DEFAULT_SEED);
         benchmark::DoNotOptimize(Board);
         benchmark::DoNotOptimize(RandomState);
     }

@@ -16,10 +16,7 @@ void BM_DrawBoard(benchmark::State& state) {
     ResetScript();
     CreateCanvas(0, 0, CANVAS_WIDTH, CANVAS_HEIGHT);
     LoadTileSheet();
-    RandomState = DEFAULT_SEED;
-    GeneratePuzzle();
-    ScrambleBoard();
-    UpdateFlow();
+    BuildPuzzle(DEFAULT_SEED);
     for (auto _ : state) {
         DrawBoard();
         benchmark::DoNotOptimize(Script.canvas.pixels.data());

@@ -83,6 +83,13 @@ void ScrambleBoard(std::uint8_t (*turns)[BOARD_COLUMNS]) {
     }
 }
 
+void BuildPuzzle(std::int32_t seed, std::uint8_t (*turns)[BOARD_COLUMNS]) {
+    RandomState = seed;
+    GeneratePuzzle();
+    ScrambleBoard(turns);
+    UpdateFlow();
+}
+
 CellValue TurnClockwise(CellValue v) {
     unsigned t = static_cast<unsigned>(v & 0x7F) << 1;
     if (t & 16) t = (t | 1) & 0x0F;

@@ -45,6 +45,11 @@ void GeneratePuzzle();
 // number of quarter turns each square got, turns[y][x].
 void ScrambleBoard(std::uint8_t (*turns)[BOARD_COLUMNS] = nullptr);
 
+// Builds seed's puzzle as a new game does: RandomState := seed, then GeneratePuzzle,
+// ScrambleBoard (filling turns when given) and UpdateFlow. RandomState is then the seed of the
+// puzzle that follows.
+void BuildPuzzle(std::int32_t seed, std::uint8_t (*turns)[BOARD_COLUMNS] = nullptr);
+
 // The piece turned a quarter turn clockwise, with FLOW_MARK cleared.
 CellValue TurnClockwise(CellValue v);
 

@@ -16,10 +16,9 @@ bool puzzleSolved = false;
 bool quitRequested = false;
 
 void NewPuzzle() {
+    // The title shows the seed of the puzzle about to be built, before any draw is taken.
     SetWindowTitle(std::string(GAME_TITLE) + " seed:$" + FormatSeedHex(RandomState));
-    GeneratePuzzle();
-    ScrambleBoard();
-    UpdateFlow();
+    BuildPuzzle(RandomState);
     DrawBoard();
 }
 

@@ -15,10 +15,8 @@ int RunScriptedGame() {
 }
 
 std::vector<Event> SolvingClicks(std::int32_t seed) {
-    RandomState = seed;
-    GeneratePuzzle();
     std::uint8_t turns[BOARD_ROWS][BOARD_COLUMNS] = {};
-    ScrambleBoard(turns);
+    BuildPuzzle(seed, turns);
     std::vector<Event> clicks;
     for (int y = 0; y < BOARD_ROWS; ++y) {
         for (int x = 0; x < BOARD_COLUMNS; ++x) {

@@ -10,5 +10,5 @@
 int RunScriptedGame();
 
 // The canvas clicks, square by square from the top left, that undo the scramble of seed's
-// puzzle: one in the middle of a square for each quarter turn it needs. Generates that puzzle.
+// puzzle: one in the middle of a square for each quarter turn it needs. Builds that puzzle.
 std::vector<Event> SolvingClicks(std::int32_t seed);

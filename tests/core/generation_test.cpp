@@ -156,14 +156,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, WorkedPuzzles, testing::ValuesIn(WORKED_PUZZLES)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Generation, DefaultSeedsScrambleTurnsAndFirstFlow) {
-    RandomState = DEFAULT_SEED;
-    GeneratePuzzle();
     std::uint8_t turns[BOARD_ROWS][BOARD_COLUMNS];
-    ScrambleBoard(turns);
+    BuildPuzzle(DEFAULT_SEED, turns);
     const int rowZero[BOARD_COLUMNS] = {6, 3, 18, 18, 4, 19, 17, 2, 14, 2, 8, 5, 2, 10, 5, 15};
     for (int x = 0; x < BOARD_COLUMNS; ++x) EXPECT_EQ(turns[0][x], rowZero[x]) << "column " << x;
 
-    UpdateFlow();
     EXPECT_EQ(Board[SOURCE_Y][SOURCE_X], 0x8B);
     EXPECT_EQ(CountConnected(), 1);
     EXPECT_EQ(RandomState, State(0x963AE8AC));
@@ -186,9 +183,7 @@ std::vector<std::int32_t> ManySeeds() {
     std::int32_t chained = DEFAULT_SEED;
     for (int i = 0; i < 500; ++i) {
         seeds.push_back(chained);
-        RandomState = chained;
-        GeneratePuzzle();
-        ScrambleBoard();
+        BuildPuzzle(chained);
         chained = RandomState;
     }
     return seeds;

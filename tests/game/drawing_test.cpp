@@ -60,10 +60,7 @@ TEST_F(Drawing, EverySquareShowsTheTileOfItsCellValue) {
 
 TEST_F(Drawing, WithoutASheetTheBoardStaysWhiteAndTheGameGoesOn) {
     TileSheet.reset();
-    RandomState = DEFAULT_SEED;
-    GeneratePuzzle();
-    ScrambleBoard();
-    UpdateFlow();
+    BuildPuzzle(DEFAULT_SEED);
     const CellValue before = Board[0][0];
     DrawBoard();
     HandleBoardClick(0, 0);

@@ -19,9 +19,7 @@ using Arms = std::array<std::array<CellValue, BOARD_COLUMNS>, BOARD_ROWS>;
 
 // The arm masks of a seed's freshly scrambled puzzle, computed with the core alone.
 Arms ScrambledArms(std::int32_t seed) {
-    RandomState = seed;
-    GeneratePuzzle();
-    ScrambleBoard();
+    BuildPuzzle(seed);
     Arms arms{};
     for (int y = 0; y < BOARD_ROWS; ++y)
         for (int x = 0; x < BOARD_COLUMNS; ++x) arms[y][x] = Board[y][x] & ARM_MASK;
@@ -143,10 +141,7 @@ TEST(Winning, AnnouncesOnceThenTheNextClickStartsTheNextPuzzle) {
     EXPECT_TRUE(CanvasShowsCells(Script.boxes[0].canvas, solved));
 
     // The board of the next puzzle, untouched by the click that started it.
-    RandomState = static_cast<std::int32_t>(0x963AE8AC);
-    GeneratePuzzle();
-    ScrambleBoard();
-    UpdateFlow();
+    BuildPuzzle(static_cast<std::int32_t>(0x963AE8AC));
     CellValue next[BOARD_ROWS][BOARD_COLUMNS];
     std::memcpy(next, Board, sizeof next);
     EXPECT_TRUE(CanvasShowsCells(Script.canvas, next));

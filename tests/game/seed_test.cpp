@@ -61,10 +61,7 @@ TEST(SeedDialog, AcceptingTheDefaultBuildsThePuzzleThatFollowsAWin) {
     CellValue viaDialog[BOARD_ROWS][BOARD_COLUMNS];
     std::memcpy(viaDialog, Board, sizeof viaDialog);
 
-    RandomState = static_cast<std::int32_t>(0x963AE8AC);
-    GeneratePuzzle();
-    ScrambleBoard();
-    UpdateFlow();
+    BuildPuzzle(static_cast<std::int32_t>(0x963AE8AC));
     EXPECT_EQ(std::memcmp(viaDialog, Board, sizeof viaDialog), 0);
     EXPECT_EQ(RandomState, static_cast<std::int32_t>(0xD19874D5));
 }
