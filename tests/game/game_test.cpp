@@ -12,6 +12,7 @@
 #include "game/seed_text.h"
 #include "headless/headless_game.h"
 #include "platform/script/toolkit_script.h"
+#include "scenario_table.h"
 
 namespace {
 
@@ -88,28 +89,44 @@ TEST(Ending, QuitAndCloseEndAtOnceWithStatusZero) {
     }
 }
 
-struct ClickCase {
-    int x, y;
-    int column, row;  // the square turned, or -1 for none
-};
+// The click table every end-to-end suite plays, from tests/scenarios.json: each row on a fresh
+// game, then a click on the marker square, which proves the row's events were all taken.
+class ClickTableRow : public testing::TestWithParam<ClickRow> {};
 
-class BoardClick : public testing::TestWithParam<ClickCase> {};
-
-TEST_P(BoardClick, TurnsTheSquareUnderThePointer) {
-    const ClickCase c = GetParam();
+TEST_P(ClickTableRow, TurnsExactlyItsSquares) {
+    const ClickRow& row = GetParam();
+    SCOPED_TRACE(row.what);
     Arms expected = ScrambledArms(DEFAULT_SEED);
-    if (c.column >= 0) expected[c.row][c.column] = TurnClockwise(expected[c.row][c.column]);
+    std::vector<Event> events = row.events;
+    events.push_back(Scenarios().marker);
+    int clicks = 0;
+    for (const Event& event : events) clicks += event.kind == EventKind::CanvasLeftClick;
+    for (const auto& [x, y] : row.turns) expected[y][x] = TurnClockwise(expected[y][x]);
+    const int markerX = Scenarios().marker.x / TILE_SIZE, markerY = Scenarios().marker.y / TILE_SIZE;
+    expected[markerY][markerX] = TurnClockwise(expected[markerY][markerX]);
 
-    ASSERT_EQ(RunWith({ClickAt(c.x, c.y)}), 0);
+    ASSERT_EQ(RunWith(events), 0);
+    EXPECT_TRUE(Script.ranDry) << "every event was taken";
     EXPECT_EQ(BoardArms(), expected);
-    EXPECT_EQ(Script.drawPasses, 2) << "every click redraws the board, the strip's too";
-    EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC)) << "clicks draw nothing";
+    EXPECT_EQ(Script.drawPasses, 1 + clicks) << "every click redraws the board, the strip's too";
+    EXPECT_EQ(Script.titles, std::vector<std::string>{"Wendrel.09 seed:$" + Scenarios().startSeed});
+    EXPECT_TRUE(Script.boxes.empty());
+    EXPECT_TRUE(Script.dialogs.empty());
+    EXPECT_EQ(FormatSeedHex(RandomState), Scenarios().nextSeed) << "clicks draw nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, BoardClick,
-                         testing::Values(ClickCase{0, 0, 0, 0}, ClickCase{41, 41, 0, 0},
-                                         ClickCase{42, 0, 1, 0}, ClickCase{671, 503, 15, 11},
-                                         ClickCase{0, 504, -1, -1}, ClickCase{671, 523, -1, -1}));
+INSTANTIATE_TEST_SUITE_P(Scenarios, ClickTableRow, testing::ValuesIn(Scenarios().clicks));
+
+TEST(ScenarioTable, IsReadWithBothTablesAndTheGamesSizes) {
+    const ScenarioTable& table = Scenarios();
+    ASSERT_EQ(table.error, "");
+    EXPECT_FALSE(table.clicks.empty());
+    EXPECT_FALSE(table.answers.empty());
+    EXPECT_EQ(table.tile, TILE_SIZE);
+    EXPECT_EQ(table.canvasWidth, CANVAS_WIDTH);
+    EXPECT_EQ(table.canvasHeight, CANVAS_HEIGHT);
+    EXPECT_EQ(table.startSeed, FormatSeedHex(DEFAULT_SEED));
+}
 
 TEST(BoardClick, OtherEventsDoNothing) {
     ASSERT_EQ(RunWith({OtherEvent(), OtherEvent()}), 0);

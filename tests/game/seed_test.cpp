@@ -10,48 +10,42 @@
 #include "game/seed_text.h"
 #include "headless/headless_game.h"
 #include "platform/script/toolkit_script.h"
+#include "scenario_table.h"
 
 namespace {
 
-struct AnswerCase {
-    std::string answer;
-    const char* seed;  // the title's seed once accepted, or nullptr when the dialog comes back
-};
-
-// The answers every end-to-end suite gives the seed dialog, from tests/scenarios.json.
-const AnswerCase SCENARIO_ANSWERS[] = {
-#include "seed_answers.inc"
-};
-
-class SeedAnswer : public testing::TestWithParam<AnswerCase> {};
+// The answers every end-to-end suite gives the seed dialog, from tests/scenarios.json: each on a
+// fresh game, the answer handed straight to the game.
+class SeedAnswer : public testing::TestWithParam<AnswerRow> {};
 
 TEST_P(SeedAnswer, IsAcceptedOrAskedAgain) {
-    const AnswerCase c = GetParam();
+    const AnswerRow& row = GetParam();
+    SCOPED_TRACE(row.what);
     ResetScript();
     Script.events = {MenuCommand(MENU_SEED)};
-    Script.dialogAnswers = {c.answer};  // a second dialog is then cancelled
+    Script.dialogAnswers = {row.answer};  // a second dialog is then cancelled
     ASSERT_EQ(RunScriptedGame(), 0);
 
     for (const ShownDialog& dialog : Script.dialogs) {
         EXPECT_EQ(dialog.title, "Enter seed value");
         EXPECT_EQ(dialog.prompt, "Please make your input:");
-        EXPECT_EQ(dialog.defaultText, SCENARIO_NEXT_SEED);
+        EXPECT_EQ(dialog.defaultText, Scenarios().nextSeed);
     }
-    if (c.seed) {
+    if (row.seed) {
         EXPECT_EQ(Script.dialogs.size(), 1u);
         ASSERT_EQ(Script.titles.size(), 2u);
-        EXPECT_EQ(Script.titles[1], std::string("Wendrel.09 seed:$") + c.seed);
+        EXPECT_EQ(Script.titles[1], "Wendrel.09 seed:$" + *row.seed);
         EXPECT_EQ(Script.drawPasses, 2);
     } else {
         EXPECT_EQ(Script.dialogs.size(), 2u) << "the dialog comes back after a bad answer";
         EXPECT_EQ(Script.titles.size(), 1u);
         EXPECT_EQ(Script.drawPasses, 1);
-        EXPECT_EQ(RandomState, static_cast<std::int32_t>(0x963AE8AC));
+        EXPECT_EQ(FormatSeedHex(RandomState), Scenarios().nextSeed);
     }
     EXPECT_FALSE(puzzleSolved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SeedAnswer, testing::ValuesIn(SCENARIO_ANSWERS));
+INSTANTIATE_TEST_SUITE_P(Answers, SeedAnswer, testing::ValuesIn(Scenarios().answers));
 
 TEST(SeedDialog, AcceptingTheDefaultBuildsThePuzzleThatFollowsAWin) {
     ResetScript();
