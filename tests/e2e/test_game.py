@@ -263,10 +263,7 @@ def test_winning(session):
     board = solved.crop(0, 0, CANVAS_WIDTH, BOARD_HEIGHT).pixels
     assert not any(board[i] > board[i + 1] for i in range(0, len(board), 3)), "the solved board shows red"
     text = game.box_text(box)
-    if text is None or not text.strip():
-        session.note("the Winner! box offers no copy of its text; text not compared")
-    else:
-        assert "You win! Click on screen to continue" in text, f"the Winner! box says {text!r}"
+    assert "You win! Click on screen to continue" in text, f"the Winner! box says {text!r}"
     game.keys("Return")
     game.wait_gone(box)
     game.wait_canvas(solved, what="the solved board after OK")
@@ -293,18 +290,15 @@ def test_about(session):
     icon = read_png(Path(__file__).resolve().parents[2] / "assets" / "icon-32.png")
     assert picture.contains(icon), "the About box does not show the 32 x 32 application icon"
     text = game.box_text(box)
-    if text is None or not text.strip():
-        session.note("the About box offers no copy of its text; text not compared")
-    else:
-        # The game's name and version and what it is are the same in every build; the last line
-        # names what this build runs on.
-        under_wine = any("wine" in Path(part).name for part in session.command)
-        platform = "the Windows API" if under_wine else "Qt 6"
-        lines = session.renderer.about_text().split("|")
-        assert len(lines) == 3, f"render-board's About box has {len(lines)} lines: {lines!r}"
-        assert lines[0] == f"Wendrel.09 {project_version()}", f"the About box names {lines[0]!r}"
-        for line in lines[:2] + [f"Built on libpng and zlib, with {platform}."]:
-            assert line in text, f"the About box lacks the line {line!r}: {text!r}"
+    # The game's name and version and what it is are the same in every build; the last line
+    # names what this build runs on.
+    under_wine = any("wine" in Path(part).name for part in session.command)
+    platform = "the Windows API" if under_wine else "Qt 6"
+    lines = session.renderer.about_text().split("|")
+    assert len(lines) == 3, f"render-board's About box has {len(lines)} lines: {lines!r}"
+    assert lines[0] == f"Wendrel.09 {project_version()}", f"the About box names {lines[0]!r}"
+    for line in lines[:2] + [f"Built on libpng and zlib, with {platform}."]:
+        assert line in text, f"the About box lacks the line {line!r}: {text!r}"
     game.keys("Return")
     game.wait_gone(box)
     game.click(*MARKER)

@@ -272,17 +272,21 @@ class Game:
         self.display.xdotool("mousemove", g.x + g.width + right - 11, g.y - top + 10, "click", 1)
 
     def box_text(self, window):
-        """The text of a message box, copied with Ctrl+C as message boxes allow; None if the
-        box offers no copy."""
+        """The text of a message box, copied with Ctrl+C as the game's boxes allow (Windows' own,
+        and the Qt back-end's alike). Fails when nothing is copied, and when xclip, which
+        scripts/install-deps installs, is missing."""
         self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
         self.display.xdotool("key", "ctrl+c")
-        time.sleep(0.2)
-        try:
+
+        def copied():
+            # The display is fresh for each scenario, so the clipboard holds only what the box
+            # put there; until then xclip finds no owner and fails.
             result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.display.env,
                                     capture_output=True, timeout=5)
-        except (FileNotFoundError, subprocess.TimeoutExpired):
-            return None
-        return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+            text = result.stdout.decode(errors="replace") if result.returncode == 0 else ""
+            return text if text.strip() else None
+
+        return wait_until(copied, 5, what="the box's text on the clipboard after Ctrl+C")
 
     def enter_seed(self, text):
         """Opens the seed dialog through the menu and answers it with text and Enter."""
