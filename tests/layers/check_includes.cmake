@@ -2,10 +2,11 @@
 #
 #   cmake -DROOT=<tree> [-DEXPECTED=<file>] -P check_includes.cmake
 #
-# The arrows run one way only: platform -> game -> core. core/ includes only core/; game/
-# includes game/ and core/; a back-end in platform/<name>/ includes its own folder and the
-# toolkit contract (toolkit/toolkit.h and whatever it includes), nothing else of game/ and nothing
-# of core/; tools/, bench/ and headless/ include no test code. An include is a project header
+# The arrows run one way only. The puzzle (core/) and the toolkit contract (toolkit/) stand on
+# nothing: core/ includes only core/, toolkit/ only toolkit/. The game (game/) is written against
+# both and includes game/, toolkit/ and core/. A back-end in platform/<name>/ fulfils the contract
+# and includes its own folder and toolkit/, nothing of game/, core/ or another back-end.
+# tools/, bench/ and headless/ include no test code. An include is a project header
 # when it names a file next to the includer or under ROOT; anything else is a system header.
 # With EXPECTED, the wrong includes found must be exactly those listed there, one
 # "includer: included" a line; this checks the checker on a tree built to break every rule.
