@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/menu_text.h"
 #include "toolkit/toolkit.h"
 
 extern const char PLATFORM_NAME[] = "the Windows API";
@@ -400,7 +401,7 @@ void AddMenuTitle(const std::string& title) {
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
     if (!AppendMenuW(menuBar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu),
-                     Widen(title).c_str())) {
+                     MenuLabel(Widen(title)).c_str())) {
         DestroyMenu(menu);
         return;
     }
@@ -422,13 +423,8 @@ void AddMenuTitle(const std::string& title) {
 
 void AddMenuItem(int identifier, const std::string& text) {
     if (latestMenu == nullptr) return;
-    // Items have no mnemonics: an ampersand in the text is shown as itself.
-    std::wstring label;
-    for (const wchar_t c : Widen(text)) {
-        label += c;
-        if (c == L'&') label += L'&';
-    }
-    AppendMenuW(latestMenu, MF_STRING, static_cast<UINT_PTR>(identifier), label.c_str());
+    AppendMenuW(latestMenu, MF_STRING, static_cast<UINT_PTR>(identifier),
+                MenuLabel(Widen(text)).c_str());
 }
 
 void AddMenuSeparator() {
