@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
@@ -41,6 +40,7 @@
 #include <vector>
 
 #include "platform/qt/drawn_places.h"
+#include "toolkit/pending_events.h"
 #include "toolkit/png_decoding.h"
 #include "toolkit/toolkit.h"
 
@@ -48,11 +48,9 @@ extern const char PLATFORM_NAME[] = "Qt 6";
 
 namespace {
 
-// Everything the window system reports and the game has not taken yet, oldest first.
-std::deque<Event> pendingEvents;
-
+// Everything the window system reports waits for the game in the shared queue.
 void Report(const Event& event) {
-    pendingEvents.push_back(event);
+    QueueEvent(event);
 }
 
 void ReportOther() {
@@ -712,10 +710,8 @@ Event WaitForEvent() {
     // Without a window nothing can ever come; ending the game is the only sensible answer.
     if (!application) return Event{EventKind::CloseRequest};
     FinishReadingFontConfiguration();
-    while (pendingEvents.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const Event next = pendingEvents.front();
-    pendingEvents.pop_front();
-    return next;
+    while (!EventsPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return TakeEvent();
 }
 
 void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon) {

@@ -15,12 +15,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/menu_text.h"
+#include "toolkit/pending_events.h"
 #include "toolkit/toolkit.h"
 
 extern const char PLATFORM_NAME[] = "the Windows API";
@@ -53,7 +53,6 @@ int canvasHeight = 0;
 int canvasStride = 0;  // DIB rows are padded to four bytes
 bool canvasPressed = false;
 
-std::deque<Event> pendingEvents;
 int modalDepth = 0;  // boxes and dialogs open; the game takes no event meanwhile
 
 // The contract speaks UTF-8; Windows speaks UTF-16. Malformed UTF-8 becomes U+FFFD.
@@ -80,7 +79,7 @@ std::string Narrow(const std::wstring& wide) {
 }
 
 void Post(const Event& event) {
-    if (modalDepth == 0) pendingEvents.push_back(event);
+    if (modalDepth == 0) QueueEvent(event);
 }
 
 bool BelongsToGame(HWND window) {
@@ -436,7 +435,7 @@ void SetWindowTitle(const std::string& title) {
 }
 
 Event WaitForEvent() {
-    if (pendingEvents.empty()) {
+    if (!EventsPending()) {
         MSG message;
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1) {
@@ -446,11 +445,9 @@ Event WaitForEvent() {
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
-        if (pendingEvents.empty()) return {};  // nothing for the game in that message
+        if (!EventsPending()) return {};  // nothing for the game in that message
     }
-    const Event event = pendingEvents.front();
-    pendingEvents.pop_front();
-    return event;
+    return TakeEvent();
 }
 
 void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon) {
