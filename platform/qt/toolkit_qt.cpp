@@ -78,11 +78,12 @@ QRect PrimaryScreenRect() {
 }
 
 // Places a window so that its frame, of the given outer size, is centred on the primary screen,
-// never above or left of the screen's edge. Qt positions top-level windows by their frame.
-void CentreOnScreen(QWidget* window, QSize outer, QPoint centreOffset) {
+// never above or left of the screen's edge: the one rule for the main window and the dialog.
+// Qt positions top-level windows by their frame.
+void CentreOnScreen(QWidget* window, QSize outer) {
     const QRect screen = PrimaryScreenRect();
-    const int left = std::max(0, (screen.width() - outer.width()) / 2 + centreOffset.x());
-    const int top = std::max(0, (screen.height() - outer.height()) / 2 + centreOffset.y());
+    const int left = std::max(0, (screen.width() - outer.width()) / 2);
+    const int top = std::max(0, (screen.height() - outer.height()) / 2);
     window->move(screen.x() + left, screen.y() + top);
 }
 
@@ -347,7 +348,7 @@ class MainWindow : public QWidget {
         const QMargins frame = FrameMargins(this);
         if (!HasFrame(frame)) return;
         centredWithFrame_ = true;
-        CentreOnScreen(this, Grown(size(), frame), QPoint());
+        CentreOnScreen(this, Grown(size(), frame));
     }
 
   private:
@@ -482,9 +483,7 @@ class InputDialog : public QDialog {
         const QSize inner(std::max(1, outer_.width() - frame.left() - frame.right()),
                           std::max(1, outer_.height() - frame.top() - frame.bottom()));
         setFixedSize(inner);
-        const QRect screen = PrimaryScreenRect();
-        move(screen.x() + std::max(0, screen.width() / 2 - outer_.width() / 2),
-             screen.y() + std::max(0, screen.height() / 2 - outer_.height() / 2));
+        CentreOnScreen(this, outer_);
     }
 
     QLabel prompt_;
@@ -661,7 +660,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     mainWindow->setWindowIcon(*appIcon);
     // Until the window manager has framed the window its frame is unknown: centre the inside
     // now, and the frame once it is known.
-    CentreOnScreen(mainWindow, mainWindow->size(), QPoint());
+    CentreOnScreen(mainWindow, mainWindow->size());
     mainWindow->show();
     return true;
 }

@@ -78,6 +78,14 @@ std::string Narrow(const std::wstring& wide) {
     return text;
 }
 
+// The top left corner of a window of that outer size centred on the whole primary screen (not
+// the work area), never above or left of its edge: the one rule for the main window and the
+// seed dialog.
+POINT CentredOnScreen(int width, int height) {
+    return {std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2),
+            std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2)};
+}
+
 void Post(const Event& event) {
     if (modalDepth == 0) QueueEvent(event);
 }
@@ -348,10 +356,9 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     if (!AdjustWindowRectEx(&outer, MAIN_STYLE, FALSE, 0)) return false;
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    mainWindow = CreateWindowExW(0, MAIN_CLASS, Widen(title).c_str(), MAIN_STYLE, left, top, width,
-                                 height, nullptr, nullptr, instance, nullptr);
+    const POINT corner = CentredOnScreen(width, height);
+    mainWindow = CreateWindowExW(0, MAIN_CLASS, Widen(title).c_str(), MAIN_STYLE, corner.x,
+                                 corner.y, width, height, nullptr, nullptr, instance, nullptr);
     if (mainWindow == nullptr) return false;
     ShowWindow(mainWindow, SW_SHOW);
     UpdateWindow(mainWindow);
@@ -550,11 +557,10 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
     const std::vector<SuspendedWindow> others = SuspendGameWindows(owner, true);
 
     InputDialog dialog;
-    dialog.window =
-        CreateWindowExW(0, INPUT_CLASS, Widen(title).c_str(), INPUT_STYLE,
-                        GetSystemMetrics(SM_CXSCREEN) / 2 - INPUT_DIALOG_WIDTH / 2,
-                        GetSystemMetrics(SM_CYSCREEN) / 2 - INPUT_DIALOG_HEIGHT / 2,
-                        INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT, owner, nullptr, instance, nullptr);
+    const POINT corner = CentredOnScreen(INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT);
+    dialog.window = CreateWindowExW(0, INPUT_CLASS, Widen(title).c_str(), INPUT_STYLE, corner.x,
+                                    corner.y, INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT, owner,
+                                    nullptr, instance, nullptr);
     if (dialog.window != nullptr) {
         openInput = &dialog;
         if (CreateInputControls(dialog, prompt, defaultText))
