@@ -279,8 +279,8 @@ class Game:
         self.display.xdotool("key", "ctrl+c")
 
         def copied():
-            # The display is fresh for each scenario, so the clipboard holds only what the box
-            # put there; until then xclip finds no owner and fails.
+            # Every scenario's programs have ended before the next one starts, so the clipboard
+            # has no owner until the box takes it, and xclip fails until then.
             result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.display.env,
                                     capture_output=True, timeout=5)
             text = result.stdout.decode(errors="replace") if result.returncode == 0 else ""
