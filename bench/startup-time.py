@@ -15,8 +15,7 @@ interleaved: after --warmup rounds (default 1) that are not counted, each of --r
 (default 1) does all that N times over, so that a noisy moment shows as one set differing from
 the others. There is no session bus, as a desktop has: Qt's first connection to one (for its
 accessibility bridge, or to ask for a global menu) starts dbus-launch instead, which fails. It
-does so in every program alike, and on this kind of machine it is a few per cent of a bare Qt
-window's start-up.
+does so in every program alike, so the ratios stay fair (docs/performance.md has its cost).
 
 Nothing polls the X server, which would slow down the programs it times: the X DAMAGE
 extension reports every drawing on the screen, and only then is the drawn rectangle read back

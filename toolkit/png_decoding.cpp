@@ -63,8 +63,8 @@ std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
     }
     png_set_read_fn(png, &reader, ReadFromMemory);
     // Only the samples are wanted: the ancillary chunks (the sheet's sRGB marks, say) would
-    // change nothing, so they are passed over unread instead of decoded, which in the browser
-    // took a third of the sheet's decoding. Their checksums are still checked.
+    // change nothing, so they are passed over unread instead of decoded, a good part of the
+    // decoding in the browser (docs/performance.md). Their checksums are still checked.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);

@@ -25,8 +25,8 @@ WORKER = "service-worker.js"
 
 # Runs before the game's own scripts, and registers the worker once the page has loaded and
 # the frame after that is done: registered at once, the worker's fetching and storing of the
-# site's files held up the frame that first shows the board by about 9 ms. A browser without
-# service workers just plays online.
+# site's files held up the frame that first shows the board (docs/performance.md). A browser
+# without service workers just plays online.
 REGISTER_JS = """\
 if ("serviceWorker" in navigator) {
   addEventListener("load", () => requestAnimationFrame(() => setTimeout(() => {

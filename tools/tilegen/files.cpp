@@ -136,8 +136,8 @@ bool WritePng(const Picture& picture, const std::vector<Chunk>& chunks, Bytes& r
     png_set_write_fn(png, out, AppendBytes, nullptr);
     png_set_compression_level(png, Z_BEST_COMPRESSION);
     // Rows are filtered by their left or upper neighbour or not at all: the game reads the art
-    // at every start, and the Paeth filter costs the reader most, in the browser most of all;
-    // it made the tile sheet only 34 bytes smaller.
+    // at every start, and the Paeth filter costs the reader most, in the browser most of all,
+    // for next to nothing in size (docs/performance.md).
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
     // A buffer larger than the compressed image keeps all pixels in one IDAT chunk.
     png_set_compression_buffer_size(png, 1 << 20);
