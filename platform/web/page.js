@@ -1,15 +1,12 @@
 // The page side of the browser game: the window, menus, canvas, boxes and the seed dialog.
 //
-// The game runs in WebAssembly and calls the procedures of `page` below through its toolkit
-// back-end (toolkit_web.cpp, in this folder). The calls that block in the game (the next event,
-// a message box, the seed dialog) return promises here, which the game awaits. The event codes,
-// the seed dialog's layout and the procedures' names come from boundary.json, which both sides
-// are made from: its script, PAGE_BOUNDARY, runs before this one.
+// The game runs in WebAssembly; its toolkit back-end (toolkit_web.cpp, in this folder) calls the
+// page procedures of page_calls.js, which hand each call to the procedures of `page` below in
+// plain JavaScript values. The calls that block in the game (the next event, a message box, the
+// seed dialog) return promises here, which the game awaits.
 "use strict";
 
 (() => {
-  const { CloseRequest: EVENT_CLOSE, MenuCommand: EVENT_MENU, CanvasLeftClick: EVENT_CLICK } = PAGE_BOUNDARY.events;
-
   const $ = (id) => document.getElementById(id);
   const frame = $("frame");
   const windowPanel = $("window");
@@ -54,8 +51,11 @@
   // behind it can be clicked, focused or typed into, so no event reaches the queue.
   const boxOpen = () => messageBox.open || seedDialog.open;
 
-  function report(event) {
+  // What the player did, named as the program's WaitForEvent knows it ("close", "menu" with the
+  // item's identifier, "click" with the canvas pixel's x and y), with its numbers.
+  function report(kind, ...values) {
     if (status.state !== "running") return;
+    const event = { kind, values };
     if (taker) {
       const take = taker;
       taker = null;
@@ -130,7 +130,7 @@
   function choose(identifier) {
     closeMenu(false);
     leaveFocus();
-    report({ kind: EVENT_MENU, menuId: identifier, x: 0, y: 0 });
+    report("menu", identifier);
   }
 
   function addMenuTitle(text) {
@@ -306,7 +306,7 @@
       e.preventDefault();
     } else if (change === "release" && presses.delete(e.pointerId)) {
       const point = canvasPoint(e);
-      if (point) report({ kind: EVENT_CLICK, menuId: 0, x: point.x, y: point.y });
+      if (point) report("click", point.x, point.y);
     }
   }
   for (const type of ["pointerdown", "pointermove", "pointerup"]) canvas.addEventListener(type, canvasPointer);
@@ -317,7 +317,7 @@
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("mousedown", (e) => e.button === 1 && e.preventDefault()); // no autoscroll
 
-  $("close-box").addEventListener("click", () => report({ kind: EVENT_CLOSE, menuId: 0, x: 0, y: 0 }));
+  $("close-box").addEventListener("click", () => report("close"));
 
   // ---------------------------------------------------------------------------------------
   // Modal boxes. While one is open the page behind it takes no input.
@@ -509,7 +509,8 @@
   }
 
   // ---------------------------------------------------------------------------------------
-  // What the game calls (see toolkit_web.cpp), under the names boundary.json gives them.
+  // What the game calls, each through the page procedure of page_calls.js of the same name
+  // (openMainWindow through PageOpenMainWindow, and so on).
 
   function pngAddress(bytes) {
     if (typeof bytes.toBase64 === "function") return `data:image/png;base64,${bytes.toBase64()}`;
@@ -605,13 +606,6 @@
       settleIdle();
     },
   };
-
-  // The page offers exactly the procedures the program calls: a name left out on either side
-  // is a fault of the build, said at once rather than when the game first makes that call.
-  const offered = Object.keys(page).sort().join();
-  if (offered !== [...PAGE_BOUNDARY.pageProcedures].sort().join()) {
-    throw new Error(`the page's procedures (${offered}) are not the ones the program calls`);
-  }
 
   // ---------------------------------------------------------------------------------------
   // Starting the program: compiled once, a fresh instance for every run.

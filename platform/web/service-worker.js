@@ -1,9 +1,10 @@
 // Keeps the game's site for playing offline: exactly the files of one build, in one cache.
 //
-// site.py fills in the build's version and each file's SHA-256. A new build brings a new worker,
-// which fetches the new files and keeps them only if every one is the one it was built with; it
-// takes over once no page of the old build is open, so a page never gets files of two builds,
-// and then it deletes the old build's cache. The cache holds the program only, never a game.
+// make_page.py fills in the build's version and each file's SHA-256. A new build brings a new
+// worker, which fetches the new files and keeps them only if every one is the one it was built
+// with; it takes over once no page of the old build is open, so a page never gets files of two
+// builds, and then it deletes the old build's cache. The cache holds the program only, never a
+// game.
 "use strict";
 
 const VERSION = @CACHE_VERSION@;

@@ -1,21 +1,17 @@
 // The browser back-end: the game's window, canvas, menus and boxes as parts of a web page.
 //
 // The page (page.js, in this folder) owns everything the player sees; this file hands it the
-// game's calls. What the two sides share (the event codes and record, the seed dialog's layout,
-// the names of the page's procedures) is declared once in boundary.json, which boundary.py makes
-// into page_boundary.h for this side and a script for the page. The game's loop blocks in
-// WaitForEvent and in its boxes, so those calls await the page's promises through Asyncify: the
-// WebAssembly stack is put aside while the browser runs, and the game carries on where it stopped
-// once the page has an answer.
-#include <emscripten.h>
-
+// game's calls through the page procedures of page_calls.js, declared below with their C
+// prototypes. The game's loop blocks in WaitForEvent and in its boxes, so those calls await the
+// page's promises through Asyncify: the WebAssembly stack is put aside while the browser runs,
+// and the game carries on where it stopped once the page has an answer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
-#include "page_boundary.h"
 #include "toolkit/toolkit.h"
 
 extern const char PLATFORM_NAME[] = "WebAssembly in the browser";
@@ -84,73 +80,38 @@ void DrawRow(int left, int row, const std::uint8_t* from, int count) {
 
 }  // namespace
 
-// The page's side of each call. Module.page is set up by page.js before the game starts.
-// EM_JS quotes its body as it stands; going through these two macros first expands the
-// PAGE_* procedure names of page_boundary.h inside it.
-#define PAGE_JS(...) EM_JS(__VA_ARGS__)
-#define PAGE_ASYNC_JS(...) EM_ASYNC_JS(__VA_ARGS__)
-// clang-format off
-PAGE_JS(bool, WebOpenMainWindow, (const char* title, const unsigned char* icon16, std::size_t size16,
-                                 const unsigned char* icon32, std::size_t size32), {
-    return Module.page.PAGE_OPEN_MAIN_WINDOW(UTF8ToString(title), HEAPU8.slice(icon16, icon16 + size16),
-                                             HEAPU8.slice(icon32, icon32 + size32));
-});
-PAGE_JS(void, WebCreateCanvas, (int width, int height), {
-    Module.page.PAGE_CREATE_CANVAS(width, height);
-});
-PAGE_JS(bool, WebCreateMenuBar, (int height), {
-    return Module.page.PAGE_CREATE_MENU_BAR(height);
-});
-PAGE_JS(void, WebAddMenuTitle, (const char* title), {
-    Module.page.PAGE_ADD_MENU_TITLE(UTF8ToString(title));
-});
-PAGE_JS(void, WebAddMenuItem, (int identifier, const char* text), {
-    Module.page.PAGE_ADD_MENU_ITEM(identifier, UTF8ToString(text));
-});
-PAGE_JS(void, WebAddMenuSeparator, (), {
-    Module.page.PAGE_ADD_MENU_SEPARATOR();
-});
-PAGE_JS(void, WebSetWindowTitle, (const char* title), {
-    Module.page.PAGE_SET_WINDOW_TITLE(UTF8ToString(title));
-});
-// The pixels are handed over as a view of the program's memory, made afresh for each paint
-// because the memory is replaced when it grows.
-PAGE_JS(void, WebPaintCanvas, (const std::uint32_t* pixels, int width, int height,
-                               int left, int top, int right, int bottom), {
-    Module.page.PAGE_PAINT_CANVAS(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
-                                  width, height, {left, top, width: right - left, height: bottom - top});
-});
-PAGE_ASYNC_JS(void, WebWaitForEvent, (PageEventRecord* out), {
-    const event = await Module.page.PAGE_NEXT_EVENT();
-    PAGE_BOUNDARY.writeEventRecord(HEAP32, out >> 2, event);
-});
-PAGE_ASYNC_JS(void, WebShowMessageBox, (const char* title, const char* text, bool withAppIcon), {
-    await Module.page.PAGE_SHOW_MESSAGE_BOX(UTF8ToString(title), UTF8ToString(text), withAppIcon);
-});
-// Returns the answer as a malloc'ed UTF-8 string the caller frees; a NUL the player pasted shows
-// as U+FFFD, so it makes the answer invalid instead of ending it. An answer too long for the
-// memory the program may grow to is refused the same way, and the dialog asks again.
-PAGE_ASYNC_JS(char*, WebShowInputDialog,
-              (const char* title, const char* prompt, const char* text, const PageDialogLayout* layout), {
-    const answer = await Module.page.PAGE_SHOW_INPUT_DIALOG(
-        UTF8ToString(title), UTF8ToString(prompt), UTF8ToString(text),
-        PAGE_BOUNDARY.readDialogLayout(HEAP32, layout >> 2));
-    const refused = String.fromCharCode(0xfffd);
-    return allocateUTF8(answer.split(String.fromCharCode(0)).join(refused)) || allocateUTF8(refused);
-});
-// The page shows that the game has ended, and the program waits for ever: nothing refers to
-// this instance any more, so the browser frees it, and "Play again" starts a new one.
-PAGE_ASYNC_JS(void, WebEndProcess, (int exitCode), {
-    Module.page.PAGE_END_PROCESS(exitCode);
-    await new Promise(() => {});
-});
-// clang-format on
+// The page procedures this side calls: page_calls.js, linked in as a JavaScript library, gives
+// each of them a body that hands it to the page. The linker joins them by name, so a name
+// missing on either side fails the build. The four that wait for the player return once the
+// page has an answer; Asyncify sets the program's stack aside meanwhile.
+extern "C" {
+bool PageOpenMainWindow(const char* title, const unsigned char* icon16, std::size_t size16,
+                        const unsigned char* icon32, std::size_t size32);
+void PageCreateCanvas(int width, int height);
+bool PageCreateMenuBar(int height);
+void PageAddMenuTitle(const char* title);
+void PageAddMenuItem(int identifier, const char* text);
+void PageAddMenuSeparator(void);
+void PageSetWindowTitle(const char* title);
+void PagePaintCanvas(const std::uint32_t* pixels, int width, int height, int left, int top,
+                     int right, int bottom);
+// The next event's kind as the page names it ("close", "menu" or "click"), and its numbers.
+void PageNextEvent(char* kind, int kindSize, int* values);
+void PageShowMessageBox(const char* title, const char* text, bool withAppIcon);
+// A malloc'ed answer the caller frees; null only where the page could not hand one over.
+char* PageShowInputDialog(const char* title, const char* prompt, const char* text, int width,
+                          int height, int promptX, int promptY, int promptWidth,
+                          int promptHeight, int fieldX, int fieldY, int fieldWidth,
+                          int fieldHeight, int okX, int okY, int okWidth, int okHeight);
+// Never returns: the page shows that the game has ended, and "Play again" starts a new run.
+void PageEndProcess(int exitCode);
+}
 
 // The page's window is the main window; its icon is the application icon, handed over here.
 bool OpenMainWindow(const std::string& title, int, int) {
     if (windowOpen) return false;
     windowOpen =
-        WebOpenMainWindow(title.c_str(), Icon16Png, Icon16PngSize, Icon32Png, Icon32PngSize);
+        PageOpenMainWindow(title.c_str(), Icon16Png, Icon16PngSize, Icon32Png, Icon32PngSize);
     return windowOpen;
 }
 
@@ -166,65 +127,55 @@ void CreateCanvas(int, int, int width, int height) {
     // The page's canvas holds nothing yet (its white is only its background): the first drawing
     // puts all of it, the white the game leaves undrawn too.
     changed = {0, 0, canvasWidth, canvasHeight};
-    WebCreateCanvas(width, height);
+    PageCreateCanvas(width, height);
 }
 
 bool CreateMenuBar() {
     if (!windowOpen || menuBarMade) return false;
-    menuBarMade = WebCreateMenuBar(MENU_BAR_HEIGHT);
+    menuBarMade = PageCreateMenuBar(MENU_BAR_HEIGHT);
     return menuBarMade;
 }
 
 void AddMenuTitle(const std::string& title) {
-    WebAddMenuTitle(title.c_str());
+    PageAddMenuTitle(title.c_str());
 }
 
 void AddMenuItem(int identifier, const std::string& text) {
-    WebAddMenuItem(identifier, text.c_str());
+    PageAddMenuItem(identifier, text.c_str());
 }
 
 void AddMenuSeparator() {
-    WebAddMenuSeparator();
+    PageAddMenuSeparator();
 }
 
 void SetWindowTitle(const std::string& title) {
-    WebSetWindowTitle(title.c_str());
+    PageSetWindowTitle(title.c_str());
 }
 
+// The page names what the player did; the kinds it does not name are the toolkit's Other.
 Event WaitForEvent() {
-    PageEventRecord record{};
-    WebWaitForEvent(&record);
-    Event event;
-    switch (static_cast<PageEvent>(record.kind)) {
-        case PageEvent::CloseRequest:
-            event.kind = EventKind::CloseRequest;
-            break;
-        case PageEvent::MenuCommand:
-            event.kind = EventKind::MenuCommand;
-            break;
-        case PageEvent::CanvasLeftClick:
-            event.kind = EventKind::CanvasLeftClick;
-            break;
-        default:
-            event.kind = EventKind::Other;
-            break;
-    }
-    event.menuId = record.menuId;
-    event.x = record.x;
-    event.y = record.y;
-    return event;
+    char kind[8] = {};
+    int values[2] = {};
+    PageNextEvent(kind, sizeof kind, values);
+    const std::string_view named(kind);
+    if (named == "close") return {EventKind::CloseRequest};
+    if (named == "menu") return {EventKind::MenuCommand, values[0]};
+    if (named == "click") return {EventKind::CanvasLeftClick, 0, values[0], values[1]};
+    return {EventKind::Other};
 }
 
 void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon) {
-    WebShowMessageBox(title.c_str(), text.c_str(), withAppIcon);
+    PageShowMessageBox(title.c_str(), text.c_str(), withAppIcon);
 }
 
 std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText) {
-    static constexpr PageDialogLayout layout{INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT,
-                                             INPUT_DIALOG_PROMPT, INPUT_DIALOG_FIELD,
-                                             INPUT_DIALOG_OK};
-    char* answer = WebShowInputDialog(title.c_str(), prompt.c_str(), defaultText.c_str(), &layout);
+    constexpr LayoutRect label = INPUT_DIALOG_PROMPT, field = INPUT_DIALOG_FIELD,
+                         ok = INPUT_DIALOG_OK;
+    char* answer = PageShowInputDialog(
+        title.c_str(), prompt.c_str(), defaultText.c_str(), INPUT_DIALOG_WIDTH,
+        INPUT_DIALOG_HEIGHT, label.x, label.y, label.width, label.height, field.x, field.y,
+        field.width, field.height, ok.x, ok.y, ok.width, ok.height);
     if (answer == nullptr) return std::string();
     std::string text(answer);
     std::free(answer);
@@ -240,7 +191,7 @@ void DrawImage(const Image& image, int x, int y) {
 // The page shows the whole pass at once: one putImageData of the part that changed.
 void EndDrawing() {
     if (canvasPixels.empty()) return;
-    WebPaintCanvas(canvasPixels.data(), canvasWidth, canvasHeight, changed.left, changed.top,
+    PagePaintCanvas(canvasPixels.data(), canvasWidth, canvasHeight, changed.left, changed.top,
                    changed.right, changed.bottom);
     changed = NOTHING_CHANGED;
 }
@@ -249,6 +200,6 @@ void EndDrawing() {
 void EndProcess(int exitCode) {
     canvasPixels.clear();
     canvasWidth = canvasHeight = 0;
-    WebEndProcess(exitCode);
-    std::abort();  // not reached: WebEndProcess never returns
+    PageEndProcess(exitCode);
+    std::abort();  // not reached: PageEndProcess never returns
 }

@@ -5,7 +5,7 @@
 // render-board. The start and click scenarios are the single page's (scenarios.mjs).
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, extname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -48,7 +48,7 @@ async function serve(folder) {
   return server;
 }
 
-// What site.py wrote into the worker: the build's version and its files' SHA-256.
+// What make_page.py wrote into the worker: the build's version and its files' SHA-256.
 function workerBuild(folder) {
   const text = readFileSync(join(folder, "service-worker.js"), "utf8");
   const version = JSON.parse(text.match(/^const VERSION = (".*");$/m)[1]);
@@ -56,15 +56,21 @@ function workerBuild(folder) {
   return { version, files, cache: `wendrel09-${version}` };
 }
 
-// A site made by site.py from the built page, with extra text in its body when given.
+// A site made by make_page.py from the built program's parts, with extra text in its body when
+// given: the shell is copied and changed, as a newer build's source would be.
 function makeSite(note = null) {
   const dir = mkdtempSync(join(tmpdir(), "wendrel-site-"));
-  let page = readFileSync(pagePath(), "utf8");
-  if (note) page = page.replace("<body>", `<body>\n<!-- ${note} -->`);
-  writeFileSync(join(dir, "page.html"), page);
-  const result = spawnSync("python3", [join(root, "platform/web/site.py"), "--page", join(dir, "page.html"),
-    "--shell", join(root, "platform/web"), "--icons", join(root, "assets"), "--output", join(dir, "site")], { encoding: "utf8" });
-  if (result.status !== 0) throw new Error(`site.py failed: ${result.stderr}`);
+  const build = dirname(pagePath());
+  const shell = join(dir, "shell");
+  cpSync(join(root, "platform/web"), shell, { recursive: true });
+  if (note) {
+    const template = join(shell, "wendrel09.html");
+    writeFileSync(template, readFileSync(template, "utf8").replace("<body>", `<body>\n<!-- ${note} -->`));
+  }
+  const result = spawnSync("python3", [join(root, "platform/web/make_page.py"), "--program", join(build, "js", "wendrel09.js"),
+    "--facts", join(build, "game-facts.json"), "--shell", shell, "--icons", join(root, "assets"),
+    "--page", join(dir, "page.html"), "--site", join(dir, "site")], { encoding: "utf8" });
+  if (result.status !== 0) throw new Error(`make_page.py failed: ${result.stderr}`);
   return join(dir, "site");
 }
 
