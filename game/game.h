@@ -9,13 +9,12 @@
 
 inline constexpr const char* GAME_TITLE = "Wendrel.09";
 inline constexpr int TILE_SIZE = 42;
-inline constexpr int WINDOW_INNER_WIDTH = 672;
-inline constexpr int WINDOW_INNER_HEIGHT = 544;
 inline constexpr int CANVAS_WIDTH = 672;
 inline constexpr int CANVAS_HEIGHT = 524;
 // The menu bar and the canvas below it fill the client area exactly.
+inline constexpr int WINDOW_INNER_WIDTH = CANVAS_WIDTH;
+inline constexpr int WINDOW_INNER_HEIGHT = 544;
 static_assert(MENU_BAR_HEIGHT + CANVAS_HEIGHT == WINDOW_INNER_HEIGHT);
-static_assert(CANVAS_WIDTH == WINDOW_INNER_WIDTH);
 inline constexpr int MENU_QUIT = 0;
 inline constexpr int MENU_SEED = 1;
 inline constexpr int MENU_ABOUT = 2;

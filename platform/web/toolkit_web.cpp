@@ -100,9 +100,9 @@ void PageNextEvent(char* kind, int kindSize, int* values);
 void PageShowMessageBox(const char* title, const char* text, bool withAppIcon);
 // A malloc'ed answer the caller frees; null only where the page could not hand one over.
 char* PageShowInputDialog(const char* title, const char* prompt, const char* text, int width,
-                          int height, int promptX, int promptY, int promptWidth,
-                          int promptHeight, int fieldX, int fieldY, int fieldWidth,
-                          int fieldHeight, int okX, int okY, int okWidth, int okHeight);
+                          int height, int promptX, int promptY, int promptWidth, int promptHeight,
+                          int fieldX, int fieldY, int fieldWidth, int fieldHeight, int okX, int okY,
+                          int okWidth, int okHeight);
 // Never returns: the page shows that the game has ended, and "Play again" starts a new run.
 void PageEndProcess(int exitCode);
 }
@@ -172,10 +172,10 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText) {
     constexpr LayoutRect label = INPUT_DIALOG_PROMPT, field = INPUT_DIALOG_FIELD,
                          ok = INPUT_DIALOG_OK;
-    char* answer = PageShowInputDialog(
-        title.c_str(), prompt.c_str(), defaultText.c_str(), INPUT_DIALOG_WIDTH,
-        INPUT_DIALOG_HEIGHT, label.x, label.y, label.width, label.height, field.x, field.y,
-        field.width, field.height, ok.x, ok.y, ok.width, ok.height);
+    char* answer = PageShowInputDialog(title.c_str(), prompt.c_str(), defaultText.c_str(),
+                                       INPUT_DIALOG_WIDTH, INPUT_DIALOG_HEIGHT, label.x, label.y,
+                                       label.width, label.height, field.x, field.y, field.width,
+                                       field.height, ok.x, ok.y, ok.width, ok.height);
     if (answer == nullptr) return std::string();
     std::string text(answer);
     std::free(answer);
@@ -192,7 +192,7 @@ void DrawImage(const Image& image, int x, int y) {
 void EndDrawing() {
     if (canvasPixels.empty()) return;
     PagePaintCanvas(canvasPixels.data(), canvasWidth, canvasHeight, changed.left, changed.top,
-                   changed.right, changed.bottom);
+                    changed.right, changed.bottom);
     changed = NOTHING_CHANGED;
 }
 

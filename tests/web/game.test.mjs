@@ -9,7 +9,7 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import {
-  BOARD_HEIGHT, CANVAS_WIDTH, Game, MARKER, NEXT_SEED, START_SEED, aboutLines, answerText,
+  BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, Game, MARKER, NEXT_SEED, START_SEED, aboutLines, answerText,
   browserKind, centre, check, launchEngine, pagePath, readPngRgb, render, scenarioRows, solution, titleFor,
 } from "./harness.mjs";
 import { checkTitle, playClicks, playStart } from "./scenarios.mjs";
@@ -308,7 +308,7 @@ describe(`the game in ${browserKind()}`, () => {
         return { backing: [canvas.width, canvas.height], right: r.right, scroll: document.documentElement.scrollWidth };
       });
       const what = `${viewport.width} px at ${viewport.deviceScaleFactor}x`;
-      check(JSON.stringify(shape.backing) === "[672,524]", `${what}: the backing store is ${shape.backing}`);
+      check(JSON.stringify(shape.backing) === JSON.stringify([CANVAS_WIDTH, CANVAS_HEIGHT]), `${what}: the backing store is ${shape.backing}`);
       check(shape.right <= viewport.width && shape.scroll <= viewport.width, `${what}: the window does not fit (${shape.right})`);
       const clicks = [centre(15, 11), [1, 1], [671, 503], centre(8, 6)];
       await game.clicks(clicks);

@@ -1,7 +1,7 @@
 // The scenarios that more than one file plays: the start and the click table, written once
 // against Game, so the single page and the installable site (online and offline) play them alike.
 import {
-  BOARD_HEIGHT, CANVAS_WIDTH, MARKER, SCENARIOS, START_SEED, centre, check, scenarioRows, titleFor,
+  BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, MARKER, SCENARIOS, START_SEED, centre, check, scenarioRows, titleFor,
 } from "./harness.mjs";
 
 const KEY_NAMES = SCENARIOS.key_names.web;
@@ -39,8 +39,8 @@ export async function playStart(game, { allowed = [] } = {}) {
       session: sessionStorage.length,
     };
   });
-  check(JSON.stringify(shape.backing) === "[672,524]", `the canvas's backing store is ${shape.backing}`);
-  check(JSON.stringify(shape.shown) === "[672,524]", `the canvas is shown at ${shape.shown}`);
+  check(JSON.stringify(shape.backing) === JSON.stringify([CANVAS_WIDTH, CANVAS_HEIGHT]), `the canvas's backing store is ${shape.backing}`);
+  check(JSON.stringify(shape.shown) === JSON.stringify([CANVAS_WIDTH, CANVAS_HEIGHT]), `the canvas is shown at ${shape.shown}`);
   check(shape.rendering === "pixelated", `the canvas is scaled with image-rendering ${shape.rendering}`);
   check(shape.barRole === "menubar", "the menu bar has no menubar role");
   check(JSON.stringify(shape.titles) === JSON.stringify([["Game", "menuitem", "menu"], ["?", "menuitem", "menu"]]),
