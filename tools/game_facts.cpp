@@ -1,7 +1,8 @@
 // game-facts: prints the game's constants that its browser page is built with, as JSON.
 //
-// make_page.py (platform/web/) sizes the page's canvas and names the page and its manifest
-// from what this prints, so that the page takes them from the game itself.
+// The browser build (platform/web/CMakeLists.txt) builds it for Node.js and runs it; make_page.py
+// sizes the page's canvas and names the page and its manifest from what it prints, so that the
+// page takes them from the game itself.
 #include <cstdio>
 
 #include "game/game.h"
