@@ -509,8 +509,8 @@
   }
 
   // ---------------------------------------------------------------------------------------
-  // What the game calls, each through the page procedure of page_calls.js of the same name
-  // (openMainWindow through PageOpenMainWindow, and so on).
+  // What the game calls, each through its page procedure in page_calls.js (openMainWindow
+  // through PageOpenMainWindow, and so on), in plain JavaScript values.
 
   function pngAddress(bytes) {
     if (typeof bytes.toBase64 === "function") return `data:image/png;base64,${bytes.toBase64()}`;
