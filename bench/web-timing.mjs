@@ -81,11 +81,14 @@ function writeFloorPage() {
   const dir = mkdtempSync(join(tmpdir(), "wendrel-floor-"));
   const picture = join(dir, "start.png");
   execFileSync(process.env.WENDREL_RENDER_BOARD || join(root, "build/release/render-board"), ["-o", picture]);
-  const data = readFileSync(picture).toString("base64");
+  const png = readFileSync(picture);
+  const data = png.toString("base64");
+  // render-board draws the whole canvas: its size is in the PNG's header.
+  const [width, height] = [png.readUInt32BE(16), png.readUInt32BE(20)];
   const page = `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Floor</title></head>
 <body>
-<canvas id="canvas" width="672" height="524"></canvas>
+<canvas id="canvas" width="${width}" height="${height}"></canvas>
 <script>
 const picture = new Image();
 picture.onload = () => {
