@@ -12,19 +12,27 @@ void LoadTileSheet() {
     TileSheet = DecodePng(TileSheetPng, TileSheetPngSize);
 }
 
+namespace {
+
+// The scratch tile image: every square's tile is copied into it in turn and drawn from there.
+// Every tile is the same size, so one image serves every square of every drawing, and no copy
+// allocates.
+Image scratchTile;
+
+}  // namespace
+
 void DrawBoard() {
     BeginDrawing();
-    // Each square's tile goes through a scratch copy of its own; without a sheet every copy
-    // fails, nothing is drawn and the board stays white while the game goes on.
-    std::optional<Image> scratch;
+    // Without a sheet every copy fails, nothing is drawn and the board stays white while the game
+    // goes on.
     for (int y = 0; y < BOARD_ROWS; ++y) {
         for (int x = 0; x < BOARD_COLUMNS; ++x) {
             const CellValue v = Board[y][x];
             const int tileX = TILE_SIZE * (v & ARM_MASK);
             const int tileY = (v & FLOW_MARK) ? TILE_SIZE : 0;
-            scratch.reset();
-            if (TileSheet) scratch = CopyImageRect(*TileSheet, tileX, tileY, TILE_SIZE, TILE_SIZE);
-            if (scratch) DrawImage(*scratch, TILE_SIZE * x, TILE_SIZE * y);
+            if (TileSheet &&
+                CopyImageRect(*TileSheet, tileX, tileY, TILE_SIZE, TILE_SIZE, scratchTile))
+                DrawImage(scratchTile, TILE_SIZE * x, TILE_SIZE * y);
         }
     }
     EndDrawing();

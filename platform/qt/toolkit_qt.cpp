@@ -39,7 +39,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/drawn_places.h"
+#include "toolkit/canvas_image.h"
 #include "toolkit/pending_events.h"
 #include "toolkit/png_decoding.h"
 #include "toolkit/toolkit.h"
@@ -112,44 +112,35 @@ QRgb WindowPixel(const std::uint8_t* rgb) {
 // The canvas: an off-screen 24-bit picture that the game draws into and the window shows.
 // What the window shows is kept in the window's own pixel format, so that a paint is a plain
 // copy: Qt converts nothing, and starts none of the threads it would convert a large picture
-// on. The game's own pixels are kept too, so that telling what a drawing changed is a quick
-// comparison of bytes: the game redraws every square after each click.
+// on. The game's own pixels are kept by the contract's canvas image, which tells what each
+// drawing pass changed; only that part is converted and shown.
 class Canvas : public QWidget {
   public:
     Canvas(QWidget* parent, int width, int height)
         : QWidget(parent),
-          width_(width),
-          drawn_(static_cast<std::size_t>(width) * height * 3, 0xff),
+          drawn_(MakeCanvasImage(width, height)),
           picture_(width, height, QImage::Format_RGB32) {
         picture_.fill(Qt::white);
         setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the picture
         setFocusPolicy(Qt::NoFocus);
     }
 
-    // Copies an RGB image into the picture at (x, y), clipped; nothing shows until Show(). An
-    // image that the canvas holds at that place already is passed over at once.
-    void Draw(const Image& image, int x, int y) {
-        if (DrawnBefore(drawnPlaces_, image, x, y)) return;
-        CopyChangedRows(image, x, y);
-        RememberDrawing(drawnPlaces_, image, x, y);
-    }
+    // Copies an RGB image into the game's pixels at (x, y), clipped; nothing shows until Show().
+    void Draw(const Image& image, int x, int y) { DrawOnCanvas(drawn_, image, x, y); }
 
-    // Puts what changed on screen now rather than at the next turn of the event loop. The game
-    // redraws every square after each click, but usually only a few of them look different;
-    // sending only those to the display keeps it quick even under a storm of clicks. Where the
-    // window takes the picture's pixels as they are, they go to the window straight away, and
-    // Qt's own copy of the window, which it shows again when the window is uncovered, follows
-    // at the next turn of the event loop: a repaint through Qt first waits for the display to
-    // finish with the last one, a round trip to the display on most clicks.
+    // Shows the part of the picture the drawing pass changed, and only that. Where the window
+    // takes the picture's pixels as they are, they go to the window straight away, and Qt's own
+    // copy of the window, which it shows again when the window is uncovered, follows at the next
+    // turn of the event loop: a repaint through Qt first waits for the display to finish with
+    // the last one, a round trip to the display on most clicks. Elsewhere Qt paints the part at
+    // the next turn of the event loop, which comes as soon as the game waits for its next event.
     void Show() {
-        if (changed_.isEmpty()) return;
-        if (CanPutOnWindow()) {
-            PutOnWindow(changed_);
-            update(changed_);
-        } else {
-            repaint(changed_);
-        }
-        changed_ = QRect();
+        const CanvasArea area = TakeChangedArea(drawn_);
+        if (area.width <= 0 || area.height <= 0) return;
+        const QRect changed(area.x, area.y, area.width, area.height);
+        ConvertToPicture(changed);
+        if (CanPutOnWindow()) PutOnWindow(changed);
+        update(changed);
     }
 
   protected:
@@ -186,21 +177,15 @@ class Canvas : public QWidget {
     }
 
   private:
-    // The canvas's part of the image that differs from what it holds, copied row by row.
-    void CopyChangedRows(const Image& image, int x, int y) {
-        ForEachClippedRow(image, x, y, picture_.width(), picture_.height(),
-                          [&](int left, int row, const std::uint8_t* from, int count) {
-                              std::uint8_t* to =
-                                  drawn_.data() +
-                                  (static_cast<std::size_t>(row) * width_ + left) * 3;
-                              const std::size_t rowBytes = static_cast<std::size_t>(count) * 3;
-                              if (std::memcmp(to, from, rowBytes) == 0) return;
-                              std::memcpy(to, from, rowBytes);
-                              QRgb* shown = reinterpret_cast<QRgb*>(picture_.scanLine(row)) + left;
-                              for (int i = 0; i < count; ++i, from += 3)
-                                  shown[i] = WindowPixel(from);
-                              changed_ |= QRect(left, row, count, 1);
-                          });
+    // The game's pixels of the area, in the window's format.
+    void ConvertToPicture(const QRect& area) {
+        for (int row = area.top(); row <= area.bottom(); ++row) {
+            const std::uint8_t* from =
+                drawn_.image.pixels.data() +
+                (static_cast<std::size_t>(row) * drawn_.image.width + area.left()) * 3;
+            QRgb* shown = reinterpret_cast<QRgb*>(picture_.scanLine(row)) + area.left();
+            for (int i = 0; i < area.width(); ++i, from += 3) shown[i] = WindowPixel(from);
+        }
     }
 
     // Whether the window is on an X display that takes the picture's words as they are: 32 bits
@@ -294,12 +279,9 @@ class Canvas : public QWidget {
         xcb_flush(x_);
     }
 
-    int width_;                        // the picture's, at hand for every row drawn
-    std::vector<std::uint8_t> drawn_;  // the game's pixels, three bytes each
-    QImage picture_;                   // the same, as the window holds them
-    QRect changed_;                    // the part of the picture not yet on screen
+    CanvasImage drawn_;  // the game's pixels, and the part of them not yet on screen
+    QImage picture_;     // the same, as the window holds them
     bool leftPressed_ = false;
-    DrawnPlaces drawnPlaces_;  // what the canvas holds where, as far as it is known
     // The X window the picture goes to straight, once the display has been asked and takes it.
     bool askedDisplay_ = false;
     xcb_connection_t* x_ = nullptr;

@@ -5,30 +5,25 @@
 // prototypes. The game's loop blocks in WaitForEvent and in its boxes, so those calls await the
 // page's promises through Asyncify: the WebAssembly stack is put aside while the browser runs,
 // and the game carries on where it stopped once the page has an answer.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "toolkit/canvas_image.h"
 #include "toolkit/toolkit.h"
 
 extern const char PLATFORM_NAME[] = "WebAssembly in the browser";
 
 namespace {
 
-// The canvas as the page's canvas holds it, one RGBA pixel a word: the game draws straight into
-// it, and the page paints from this memory itself, so a drawing is converted once and copied by
-// nobody. What changed since the last paint is kept as the rows and columns it spans.
-int canvasWidth = 0;
-int canvasHeight = 0;
+// The canvas: the game's pixels in the contract's canvas image, which tells what each drawing
+// pass changed, and the same pixels as the page's canvas holds them, one RGBA pixel a word, into
+// which only the changed part is converted. The page paints from this memory itself, so a
+// drawing is copied by nobody else.
+CanvasImage drawn;
 std::vector<std::uint32_t> canvasPixels;
-struct ChangedArea {
-    int left, top, right, bottom;
-};
-constexpr ChangedArea NOTHING_CHANGED{0, 0, 0, 0};
-ChangedArea changed = NOTHING_CHANGED;
 bool windowOpen = false;
 bool menuBarMade = false;
 
@@ -43,39 +38,20 @@ std::uint32_t LoadWord(const std::uint8_t* bytes) {
     return word;
 }
 
-// Converts one clipped row of a drawn image into the canvas. The game redraws every square after
-// each click, though few of them look different; only rows whose pixels changed count towards
-// what the page puts on screen. Four pixels go at a time: their twelve bytes, read as three
-// words (memory is little-endian), make four canvas words, which the page's first board and
-// every click wait for.
-void DrawRow(int left, int row, const std::uint8_t* from, int count) {
-    std::uint32_t* to = canvasPixels.data() + static_cast<std::size_t>(row) * canvasWidth + left;
+// Converts a row of count pixels into canvas words. Four pixels go at a time: their twelve
+// bytes, read as three words (memory is little-endian), make four canvas words, which the page's
+// first board, all of the canvas, waits for.
+void ConvertRow(std::uint32_t* to, const std::uint8_t* from, int count) {
     constexpr std::uint32_t OPAQUE = 0xff000000u;
-    std::uint32_t differs = 0;
     int i = 0;
     for (; i + 4 <= count; i += 4, from += 12) {
         const std::uint32_t a = LoadWord(from), b = LoadWord(from + 4), c = LoadWord(from + 8);
-        const std::uint32_t pixels[4] = {a | OPAQUE, a >> 24 | b << 8 | OPAQUE,
-                                         b >> 16 | c << 16 | OPAQUE, c >> 8 | OPAQUE};
-        for (int k = 0; k < 4; ++k) {
-            differs |= to[i + k] ^ pixels[k];
-            to[i + k] = pixels[k];
-        }
+        to[i] = a | OPAQUE;
+        to[i + 1] = a >> 24 | b << 8 | OPAQUE;
+        to[i + 2] = b >> 16 | c << 16 | OPAQUE;
+        to[i + 3] = c >> 8 | OPAQUE;
     }
-    for (; i < count; ++i, from += 3) {
-        const std::uint32_t pixel = CanvasPixel(from);
-        differs |= to[i] ^ pixel;
-        to[i] = pixel;
-    }
-    if (!differs) return;
-    if (changed.right == changed.left) {
-        changed = {left, row, left + count, row + 1};
-        return;
-    }
-    changed.left = std::min(changed.left, left);
-    changed.top = std::min(changed.top, row);
-    changed.right = std::max(changed.right, left + count);
-    changed.bottom = std::max(changed.bottom, row + 1);
+    for (; i < count; ++i, from += 3) to[i] = CanvasPixel(from);
 }
 
 }  // namespace
@@ -116,17 +92,11 @@ bool OpenMainWindow(const std::string& title, int, int) {
 }
 
 void CreateCanvas(int, int, int width, int height) {
-    canvasWidth = std::max(0, width);
-    canvasHeight = std::max(0, height);
-    // White is every bit set, so the whole canvas is one fill of bytes, which the browser does
-    // natively; word by word it was the program's own loop, slow where WebAssembly is
-    // interpreted before it is compiled.
-    const std::size_t count = static_cast<std::size_t>(canvasWidth) * canvasHeight;
-    if (canvasPixels.size() != count) canvasPixels = std::vector<std::uint32_t>(count);
-    std::memset(canvasPixels.data(), 0xff, count * sizeof(std::uint32_t));
     // The page's canvas holds nothing yet (its white is only its background): the first drawing
     // puts all of it, the white the game leaves undrawn too.
-    changed = {0, 0, canvasWidth, canvasHeight};
+    drawn = MakeCanvasImage(width, height);
+    canvasPixels = std::vector<std::uint32_t>(static_cast<std::size_t>(drawn.image.width) *
+                                              drawn.image.height);
     PageCreateCanvas(width, height);
 }
 
@@ -185,21 +155,25 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
 void BeginDrawing() {}
 
 void DrawImage(const Image& image, int x, int y) {
-    ForEachClippedRow(image, x, y, canvasWidth, canvasHeight, DrawRow);
+    DrawOnCanvas(drawn, image, x, y);
 }
 
-// The page shows the whole pass at once: one putImageData of the part that changed.
+// The page shows the whole pass at once: one putImageData of the part that changed, converted
+// just before. A pass that changed nothing is handed over all the same, as a paint of nothing.
 void EndDrawing() {
     if (canvasPixels.empty()) return;
-    PagePaintCanvas(canvasPixels.data(), canvasWidth, canvasHeight, changed.left, changed.top,
-                    changed.right, changed.bottom);
-    changed = NOTHING_CHANGED;
+    const CanvasArea area = TakeChangedArea(drawn);
+    for (int row = area.y; row < area.y + area.height; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * drawn.image.width + area.x;
+        ConvertRow(canvasPixels.data() + at, drawn.image.pixels.data() + at * 3, area.width);
+    }
+    PagePaintCanvas(canvasPixels.data(), drawn.image.width, drawn.image.height, area.x, area.y,
+                    area.x + area.width, area.y + area.height);
 }
 
 // A web page has no process to end: the game's run ends here, and nothing of it is kept.
 void EndProcess(int exitCode) {
     canvasPixels.clear();
-    canvasWidth = canvasHeight = 0;
     PageEndProcess(exitCode);
     std::abort();  // not reached: PageEndProcess never returns
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/win32/menu_text.h"
+#include "toolkit/canvas_image.h"
 #include "toolkit/pending_events.h"
 #include "toolkit/toolkit.h"
 
@@ -42,7 +43,9 @@ HMENU menuBar = nullptr;
 HMENU latestMenu = nullptr;
 bool menuAttached = false;
 
-// The canvas: a child window and the 24-bit top-down DIB section it shows.
+// The canvas: a child window and the 24-bit top-down DIB section it shows, and the game's pixels
+// in the contract's canvas image, which tells what each drawing pass changed; only that part is
+// converted into the DIB and painted.
 HWND canvasWindow = nullptr;
 HDC canvasDc = nullptr;
 HBITMAP canvasBitmap = nullptr;
@@ -51,6 +54,7 @@ std::uint8_t* canvasBits = nullptr;
 int canvasWidth = 0;
 int canvasHeight = 0;
 int canvasStride = 0;  // DIB rows are padded to four bytes
+CanvasImage drawn;
 bool canvasPressed = false;
 
 int modalDepth = 0;  // boxes and dialogs open; the game takes no event meanwhile
@@ -392,6 +396,7 @@ void CreateCanvas(int x, int y, int width, int height) {
     canvasHeight = height;
     canvasStride = (width * 3 + 3) & ~3;
     std::memset(canvasBits, 0xFF, static_cast<std::size_t>(canvasStride) * height);  // white
+    drawn = MakeCanvasImage(width, height);
     canvasWindow = CreateWindowExW(0, CANVAS_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, width, height,
                                    mainWindow, nullptr, instance, nullptr);
 }
@@ -578,30 +583,34 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
     return dialog.answer;
 }
 
-void BeginDrawing() {
-    // GDI may still be working on the bitmap; the pixels are written directly from here on.
-    GdiFlush();
-}
+void BeginDrawing() {}
 
 void DrawImage(const Image& image, int x, int y) {
-    if (canvasBits == nullptr) return;
-    ForEachClippedRow(image, x, y, canvasWidth, canvasHeight,
-                      [](int left, int row, const std::uint8_t* source, int count) {
-                          std::uint8_t* target =
-                              canvasBits + static_cast<std::size_t>(row) * canvasStride + left * 3;
-                          for (int i = 0; i < count; ++i, source += 3, target += 3) {
-                              // The image is red, green, blue; a DIB pixel is blue, green, red.
-                              target[0] = source[2];
-                              target[1] = source[1];
-                              target[2] = source[0];
-                          }
-                      });
+    if (canvasBits != nullptr) DrawOnCanvas(drawn, image, x, y);
 }
 
+// Converts the part the pass changed into the DIB and paints just that, now rather than when the
+// loop next runs.
 void EndDrawing() {
     if (canvasWindow == nullptr) return;
-    InvalidateRect(canvasWindow, nullptr, FALSE);
-    UpdateWindow(canvasWindow);  // on screen now, not when the loop next runs
+    const CanvasArea area = TakeChangedArea(drawn);
+    if (area.width <= 0 || area.height <= 0) return;
+    // GDI may still be working on the bitmap; the pixels are written directly from here on.
+    GdiFlush();
+    for (int row = area.y; row < area.y + area.height; ++row) {
+        const std::uint8_t* from =
+            drawn.image.pixels.data() + (static_cast<std::size_t>(row) * canvasWidth + area.x) * 3;
+        std::uint8_t* to = canvasBits + static_cast<std::size_t>(row) * canvasStride + area.x * 3;
+        for (int i = 0; i < area.width; ++i, from += 3, to += 3) {
+            // The image is red, green, blue; a DIB pixel is blue, green, red.
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
+    }
+    const RECT changed{area.x, area.y, area.x + area.width, area.y + area.height};
+    InvalidateRect(canvasWindow, &changed, FALSE);
+    UpdateWindow(canvasWindow);
 }
 
 void EndProcess(int exitCode) {
@@ -618,6 +627,7 @@ void EndProcess(int exitCode) {
     canvasDc = nullptr;
     canvasBitmap = nullptr;
     canvasBits = nullptr;
+    drawn = CanvasImage{};
     menuBar = nullptr;
     latestMenu = nullptr;
     mainWindow = nullptr;
