@@ -50,15 +50,14 @@ bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) 
 }  // namespace
 
 CanvasImage MakeCanvasImage(int width, int height) {
-    CanvasImage canvas;
-    canvas.image.width = std::max(0, width);
-    canvas.image.height = std::max(0, height);
+    width = std::max(0, width);
+    height = std::max(0, height);
     // White is every bit set: one fill of bytes, which the browser does natively, rather than a
     // loop over pixels, slow where WebAssembly runs before it is compiled.
-    canvas.image.pixels.assign(
-        static_cast<std::size_t>(canvas.image.width) * canvas.image.height * 3, 0xff);
-    canvas.changed = CanvasArea{0, 0, canvas.image.width, canvas.image.height};
-    return canvas;
+    return CanvasImage{
+        Image{width, height,
+              std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 0xff)},
+        CanvasArea{0, 0, width, height}};
 }
 
 void DrawOnCanvas(CanvasImage& canvas, const Image& image, int x, int y) {

@@ -627,7 +627,6 @@ void EndProcess(int exitCode) {
     canvasDc = nullptr;
     canvasBitmap = nullptr;
     canvasBits = nullptr;
-    drawn = CanvasImage{};
     menuBar = nullptr;
     latestMenu = nullptr;
     mainWindow = nullptr;
