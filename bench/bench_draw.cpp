@@ -10,7 +10,7 @@
 
 namespace {
 
-// One DrawBoard of the first puzzle: 192 tile copies into fresh scratch images, 192 draws into
+// One DrawBoard of the first puzzle: 192 tile copies into the one scratch image, 192 draws into
 // the headless canvas, and the canvas shown at the end.
 void BM_DrawBoard(benchmark::State& state) {
     ResetScript();

@@ -71,6 +71,8 @@ std::string ShowInputDialog(const std::string& title, const std::string& prompt,
 
 // A drawing pass on the canvas: the images drawn between the two calls show only at the end,
 // all at once. DrawImage is a plain pixel copy at the image's own size, clipped to the canvas.
+// A window back-end keeps its canvas as a CanvasImage (toolkit/canvas_image.h), which tells what
+// the pass changed, and converts and shows only that.
 void BeginDrawing();
 void DrawImage(const Image& image, int x, int y);
 void EndDrawing();
