@@ -1,4 +1,4 @@
-// The canvas image every back-end keeps, and the rectangle of it changed since it was last shown.
+// The canvas image every window back-end keeps, and the rectangle of it changed since it was shown.
 #pragma once
 
 #include "toolkit/image.h"
