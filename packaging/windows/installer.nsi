@@ -218,8 +218,8 @@ Function CheckFolder
     StrCpy $Refusal "$0 belongs to Windows. Choose a folder of ${PRODUCT}'s own, such as \
         $PROGRAMFILES\${PRODUCT}."
   ${ElseIf} $3 > ${LONGEST_FOLDER}
-    StrCpy $Refusal "The folder's path is $3 characters long, too long for the files in it: Windows \
-        takes at most ${LONGEST_FOLDER}. Choose a shorter one."
+    StrCpy $Refusal "The folder's path is $3 characters long: with the game's files in it, that is \
+        more than Windows takes. Choose one of at most ${LONGEST_FOLDER} characters."
   ${EndIf}
   SetShellVarContext current
   !insertmacro REFUSE_SYSTEM_FOLDER $PROFILE
