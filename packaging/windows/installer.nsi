@@ -402,7 +402,8 @@ FunctionEnd
 ; install created. No program of that copy runs: its uninstaller may be missing, and one that
 ; a per-user entry names lies where the player could have put anything, which an install for
 ; everyone would run with an administrator's rights. For the same reason such a folder loses
-; files only if it holds the game, and never a folder above it.
+; files only if it holds the game, and of the folders above it only those in the player's own
+; local application data.
 Function RemoveOldCopy
   Call WaitForGameClosed
   DetailPrint "Removing the copy in $R1"
@@ -421,8 +422,21 @@ Function RemoveOldCopy
     ${IfNot} ${FileExists} "$R1\wendrel09.exe"
       StrCpy $R4 0
     ${EndIf}
-    ${If} $R3 > 1
-      StrCpy $R3 1
+    ; Above the game's own folder, only folders inside the player's local application data
+    ; (their programs folder, which a per-user install makes) go.
+    StrCpy $0 1
+    StrCpy $1 $R1
+    StrLen $2 "$LOCALAPPDATA\"
+    ${DoWhile} $0 < $R3
+      ${GetParent} $1 $1
+      StrCpy $3 $1 $2
+      ${If} $3 != "$LOCALAPPDATA\"
+        ${Break}
+      ${EndIf}
+      IntOp $0 $0 + 1
+    ${Loop}
+    ${If} $R3 > $0
+      StrCpy $R3 $0
     ${EndIf}
   ${EndIf}
   ${If} $R4 == 1
