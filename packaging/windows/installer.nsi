@@ -250,8 +250,12 @@ Function CheckFolder
       ${If} $0 == $4
         Return
       ${EndIf}
-      ${If} $MultiUser.InstallMode == CurrentUser
-      ${AndIf} $0 == $5
+      ${If} $0 == $5
+        ${If} $MultiUser.InstallMode == CurrentUser
+          Return
+        ${EndIf}
+        StrCpy $Refusal "$0 holds the copy of ${PRODUCT} installed for you alone. Uninstall it \
+            first (Settings, Apps), or install for everyone into another folder."
         Return
       ${EndIf}
       !insertmacro FIRST_IN_FOLDER $0
