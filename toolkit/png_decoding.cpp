@@ -38,9 +38,32 @@ void ReadRows(png_structp png, std::uint8_t* rows, std::size_t rowBytes, png_uin
     png_read_end(png, nullptr);
 }
 
+// The pixels of the image whose header png has read, three samples each, and with alpha given
+// four, parted into the colours and *alpha; nothing when libpng finds an error on the way.
+std::optional<Image> ReadPixels(png_structp png, png_uint_32 width, png_uint_32 height,
+                                std::vector<std::uint8_t>* alpha) {
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    Image image{static_cast<int>(width), static_cast<int>(height), {}};
+    image.pixels.resize(count * 3);
+    std::vector<std::uint8_t> rgba(alpha ? count * 4 : 0);
+    std::uint8_t* const rows = alpha ? rgba.data() : image.pixels.data();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (alpha ? 4 : 3);
+    if (setjmp(png_jmpbuf(png))) return std::nullopt;
+    ReadRows(png, rows, rowBytes, height);
+    if (alpha) {
+        alpha->resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::memcpy(&image.pixels[i * 3], &rgba[i * 4], 3);
+            (*alpha)[i] = rgba[i * 4 + 3];
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
-std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
+std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size,
+                               std::vector<std::uint8_t>* alpha) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
 
     png_structp png =
@@ -68,21 +91,16 @@ std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    if (bitDepth != 8 || colourType != PNG_COLOR_TYPE_RGB || interlace != PNG_INTERLACE_NONE ||
+    const bool withAlpha = alpha && colourType == PNG_COLOR_TYPE_RGBA;
+    if (bitDepth != 8 || (colourType != PNG_COLOR_TYPE_RGB && !withAlpha) ||
+        interlace != PNG_INTERLACE_NONE ||
         width == 0 || height == 0 || width > 16384 || height > 16384) {
         png_destroy_read_struct(&png, &info, nullptr);
         return std::nullopt;
     }
 
-    Image image{static_cast<int>(width), static_cast<int>(height), {}};
-    image.pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    std::uint8_t* const rows = image.pixels.data();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return std::nullopt;
-    }
-    ReadRows(png, rows, rowBytes, height);
+    std::optional<Image> image = ReadPixels(png, width, height, withAlpha ? alpha : nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (image && alpha && !withAlpha) alpha->assign(static_cast<std::size_t>(width) * height, 0xFF);
     return image;
 }

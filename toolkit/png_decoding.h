@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "toolkit/image.h"
 
 // Decodes an 8-bit RGB PNG held in memory, samples exactly as stored (no gamma, background
 // or colour-profile transformation). Anything else, or any decoding error, gives no image.
-std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size);
+// Given alpha, an 8-bit RGBA PNG (the icon, whose corners are see-through) is decoded too, its
+// alpha samples into *alpha, width * height bytes (all 255 for an RGB one).
+std::optional<Image> DecodePng(const std::uint8_t* data, std::size_t size,
+                               std::vector<std::uint8_t>* alpha = nullptr);

@@ -583,14 +583,16 @@ void FinishReadingFontConfiguration() {
 // The icons are decoded by the PNG decoder the tile sheet goes through rather than by Qt, which
 // would first look through its image format plugins; they come out as Qt's reader gives them.
 QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
-    const std::optional<Image> icon = DecodePng(png, size);
+    std::vector<std::uint8_t> alpha;  // the icon's corners are see-through
+    const std::optional<Image> icon = DecodePng(png, size, &alpha);
     if (!icon) return QPixmap();
-    QImage picture(icon->width, icon->height, QImage::Format_RGB32);
+    QImage picture(icon->width, icon->height, QImage::Format_ARGB32);
     const std::uint8_t* from = icon->pixels.data();
+    const std::uint8_t* opacity = alpha.data();
     for (int row = 0; row < icon->height; ++row) {
         QRgb* to = reinterpret_cast<QRgb*>(picture.scanLine(row));
         for (int column = 0; column < icon->width; ++column, from += 3)
-            to[column] = WindowPixel(from);
+            to[column] = qRgba(from[0], from[1], from[2], *opacity++);
     }
     return QPixmap::fromImage(std::move(picture));
 }

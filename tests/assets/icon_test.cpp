@@ -70,7 +70,18 @@ class EachIconImage : public testing::TestWithParam<int> {
     const std::uint8_t* body = nullptr;
 };
 
-TEST_P(EachIconImage, IsAnOpaqueBottomUpBitmapWithAClearAndMask) {
+// The ICO image as 0xRRGGBB, rows from the top, and its alpha.
+std::uint32_t IcoPixel(const std::uint8_t* body, const IconImage& image, int x, int y) {
+    const std::uint8_t* p = body + 40 + ((image.height - 1 - y) * image.width + x) * 4;
+    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+std::uint8_t IcoAlpha(const std::uint8_t* body, const IconImage& image, int x, int y) {
+    return body[40 + ((image.height - 1 - y) * image.width + x) * 4 + 3];
+}
+
+// The PNG copy of the ICO image: the same colours and the same alpha, pixel for pixel; the AND
+// mask, for whatever draws icons without alpha, is set exactly where the picture is clear.
+TEST_P(EachIconImage, IsABottomUpBitmapWithThePngCopysPixelsAlphaAndMask) {
     EXPECT_EQ(Little32(body), 40u) << "BITMAPINFOHEADER";
     EXPECT_EQ(Little32(body + 4), static_cast<std::uint32_t>(image.width));
     EXPECT_EQ(Little32(body + 8), static_cast<std::uint32_t>(2 * image.height))
@@ -79,29 +90,23 @@ TEST_P(EachIconImage, IsAnOpaqueBottomUpBitmapWithAClearAndMask) {
     EXPECT_EQ(Little16(body + 14), 32u);
     EXPECT_EQ(Little32(body + 16), 0u) << "BI_RGB";
     const std::uint32_t pixels = image.width * image.height * 4;
-    const std::uint32_t maskBytes = (image.width + 31) / 32 * 4 * image.height;
-    ASSERT_EQ(image.size, 40 + pixels + maskBytes);
-    for (std::uint32_t i = 0; i < pixels; i += 4)
-        ASSERT_EQ(body[40 + i + 3], 0xFF) << "alpha of pixel " << i / 4;
-    for (std::uint32_t i = 0; i < maskBytes; ++i)
-        ASSERT_EQ(body[40 + pixels + i], 0) << "AND mask byte " << i;
-}
-
-// The ICO image as 0xRRGGBB, rows from the top.
-std::uint32_t IcoPixel(const std::uint8_t* body, const IconImage& image, int x, int y) {
-    const std::uint8_t* p = body + 40 + ((image.height - 1 - y) * image.width + x) * 4;
-    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
-}
-
-TEST_P(EachIconImage, PngCopyHoldsTheSamePixels) {
+    const std::uint32_t maskRow = (image.width + 31) / 32 * 4;
+    ASSERT_EQ(image.size, 40 + pixels + maskRow * image.height);
     const RgbImage png =
-        DecodeRgbPng(ReadFile(AssetPath("icon-" + std::to_string(image.width) + ".png")));
+        DecodeRgbaPng(ReadFile(AssetPath("icon-" + std::to_string(image.width) + ".png")));
     ASSERT_EQ(png.error, "");
     ASSERT_EQ(png.width, image.width);
     ASSERT_EQ(png.height, image.height);
     for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t alpha = png.alpha[static_cast<std::size_t>(y) * png.width + x];
             ASSERT_EQ(png.At(x, y), IcoPixel(body, image, x, y)) << "(" << x << ", " << y << ")";
+            ASSERT_EQ(alpha, IcoAlpha(body, image, x, y)) << "alpha at (" << x << ", " << y << ")";
+            const std::uint8_t maskByte =
+                body[40 + pixels + (image.height - 1 - y) * maskRow + x / 8];
+            ASSERT_EQ((maskByte >> (7 - x % 8)) & 1, alpha == 0 ? 1 : 0)
+                << "AND mask at (" << x << ", " << y << ")";
+        }
 }
 
 // What every size of the icon shows: the green hook across the top and down the right, the
@@ -142,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EachIconImage, testing::Values(0, 1),
 // shows the same picture, and its edges are smoothed, so it holds many more distinct colours
 // than a blown-up 32-pixel icon could.
 TEST(DesktopIcon, EachLargerSizeIsDrawnAtItsOwnScale) {
-    const RgbImage icon32 = DecodeRgbPng(ReadFile(AssetPath("icon-32.png")));
+    const RgbImage icon32 = DecodeRgbaPng(ReadFile(AssetPath("icon-32.png")));
     ASSERT_EQ(icon32.error, "");
     std::vector<std::uint32_t> colours32;
     for (int y = 0; y < 32; ++y)
@@ -165,11 +170,12 @@ TEST(DesktopIcon, EachLargerSizeIsDrawnAtItsOwnScale) {
     }
 }
 
-// In a menu the desktop's copies read as a rounded tile, not a black square: the corners are
-// see-through, the straight edges and the middle opaque, and the tile's edge is smoothed in
-// the alpha alone. Every pixel short of opaque is black, so the edge cuts no pipe.
+// In a menu, a title bar or the taskbar every copy reads as a rounded tile, not a black
+// square: the corners are see-through, the straight edges and the middle opaque, and the
+// tile's edge is smoothed in the alpha alone. Every pixel short of opaque is black, so the
+// edge cuts no pipe, even at 16 pixels.
 TEST(DesktopIcon, SitsOnABlackTileWithSeeThroughRoundedCorners) {
-    for (const int size : {48, 64, 128, 192, 256, 512}) {
+    for (const int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
         SCOPED_TRACE(size);
         const RgbImage png =
             DecodeRgbaPng(ReadFile(AssetPath("icon-" + std::to_string(size) + ".png")));

@@ -6,6 +6,7 @@ pictures. One scenario against any game command line:
 
 import random
 import re
+import subprocess
 import time
 from pathlib import Path
 
@@ -289,13 +290,33 @@ def test_winning(session):
     assert not game.windows_titled("Winner!"), "a second Winner! box opened"
 
 
+def shows_icon(picture, path):
+    """True when the picture shows the icon in the PNG file at path, its opaque pixels exactly;
+    under its see-through corners lies the box's own background, blended as the toolkit does."""
+    icon = read_png(path)
+    alpha = subprocess.run(["convert", f"png:{path}", "-alpha", "extract", "-depth", "8", "gray:-"],
+                           capture_output=True, check=True, timeout=60).stdout
+    opaque = [(x, y) for y in range(icon.height) for x in range(icon.width) if alpha[y * icon.width + x] == 255]
+    middle = icon.height // 2  # a row that the rounded corners leave whole
+    for y in range(middle, picture.height - icon.height + middle + 1):
+        row = picture.row(y)
+        start = row.find(icon.row(middle))
+        while start != -1:
+            left, top = start // 3, y - middle
+            if start % 3 == 0 and left + icon.width <= picture.width and all(
+                    picture.pixel(left + x, top + v) == icon.pixel(x, v) for x, v in opaque):
+                return True
+            start = row.find(icon.row(middle), start + 1)
+    return False
+
+
 def test_about(session):
     game = session.start_game()
     game.choose_about()
     box = game.wait_window("About")
     picture = session.display.screenshot(*box_rect(session, box))
-    icon = read_png(Path(__file__).resolve().parents[2] / "assets" / "icon-32.png")
-    assert picture.contains(icon), "the About box does not show the 32 x 32 application icon"
+    icon = Path(__file__).resolve().parents[2] / "assets" / "icon-32.png"
+    assert shows_icon(picture, icon), "the About box does not show the 32 x 32 application icon"
     # The game's name and version and what it is are the same in every build; the last line
     # names what this build runs on.
     lines = session.renderer.about_text().split("|")

@@ -9,6 +9,7 @@
 #include "game/assets.h"
 #include "game/game.h"
 #include "toolkit/png_decoding.h"
+#include "toolkit/toolkit_look.h"
 #include "platform/script/toolkit_script.h"
 
 namespace {
@@ -86,6 +87,25 @@ TEST(DecodePng, BadBytesGiveNoImage) {
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_FALSE(DecodePng(cases[i].data(), cases[i].size())) << "case " << i;
     EXPECT_TRUE(DecodePng(sheet.data(), sheet.size()));
+}
+
+// The icon has see-through corners: its alpha comes out only for a caller that asks for it
+// (the tile sheet's decoding takes RGB alone), and an RGB picture asked for it is all opaque.
+TEST(DecodePng, AlphaOnlyWhenAskedFor) {
+    EXPECT_FALSE(DecodePng(Icon32Png, Icon32PngSize)) << "RGBA without a place for the alpha";
+    std::vector<std::uint8_t> alpha;
+    const std::optional<Image> icon = DecodePng(Icon32Png, Icon32PngSize, &alpha);
+    ASSERT_TRUE(icon);
+    ASSERT_EQ(icon->width, 32);
+    ASSERT_EQ(icon->pixels.size(), 32u * 32 * 3);
+    ASSERT_EQ(alpha.size(), 32u * 32);
+    EXPECT_EQ(alpha[0], 0) << "the top left corner is see-through";
+    EXPECT_EQ(alpha[16 * 32 + 16], 255) << "the middle is opaque";
+    EXPECT_EQ(icon->pixels[0] | icon->pixels[1] | icon->pixels[2], 0) << "black under the corner";
+    std::vector<std::uint8_t> sheetAlpha;
+    const std::optional<Image> sheet = DecodePng(TileSheetPng, TileSheetPngSize, &sheetAlpha);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheetAlpha, std::vector<std::uint8_t>(sheet->pixels.size() / 3, 255));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-# Checks that wendrel09.exe travels alone: system DLLs only, its icon and manifest built in.
+# Checks that wendrel09.exe travels alone and hardened: system DLLs only, ASLR, DEP and the stack
+# protector, its icon and manifest built in.
 """usage: check_exe.py [EXE]  (default build/windows/wendrel09.exe)
 
 Reads the executable's import and resource tables with i686-w64-mingw32-objdump and fails
 when it needs a DLL that Windows does not ship (a runtime linked dynamically by mistake), when
-icon group 1 or manifest 1 is missing, when its version information (read back with windres)
+it lacks ASLR (DYNAMIC_BASE), DEP (NX_COMPAT) or the stack protector's runtime, which checks
+the canaries and the _FORTIFY_SOURCE calls, when icon group 1 or manifest 1 is missing, when its version information (read back with windres)
 lacks a name, description or copyright or names another version than the project's, or when it
 outgrows 500 KB."""
 
@@ -13,7 +15,11 @@ import subprocess
 import sys
 from pathlib import Path
 
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll"}
+# advapi32 gives the stack protector's runtime the random numbers for its canary.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll", "advapi32.dll"}
+# What libssp prints when a canary or a checked call finds memory overwritten: only a program
+# built with the stack protector links it in.
+SSP_MESSAGES = (b"*** stack smashing detected ***", b"*** buffer overflow detected ***")
 RT_VERSION, RT_GROUP_ICON, RT_MANIFEST = 16, 14, 24
 ROOT = Path(__file__).resolve().parents[2]
 SIZE_LIMIT = 500 * 1024
@@ -66,6 +72,12 @@ def main():
     dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
     if dlls - SYSTEM_DLLS:
         problems.append(f"needs DLLs that do not come with Windows: {sorted(dlls - SYSTEM_DLLS)}")
+    for flag in ("DYNAMIC_BASE", "NX_COMPAT"):
+        if not re.search(rf"^\s+{flag}$", dump, re.MULTILINE):
+            problems.append(f"no {flag} among the DllCharacteristics")
+    contents = exe.read_bytes()
+    problems += [f"no stack protector: {message.decode()!r} is not in it" for message in SSP_MESSAGES
+                 if message not in contents]
     found = resources(dump)
     for kind, name in ((RT_GROUP_ICON, "icon group 1"), (RT_MANIFEST, "manifest 1"),
                        (RT_VERSION, "version information 1")):
@@ -79,7 +91,7 @@ def main():
     for problem in problems:
         print(f"check-exe: {exe}: {problem}", file=sys.stderr)
     if not problems:
-        print(f"check-exe: {exe}: {size} bytes; imports {', '.join(sorted(dlls))}; icon, manifest and version {project_version()} built in")
+        print(f"check-exe: {exe}: {size} bytes; imports {', '.join(sorted(dlls))}; ASLR, DEP, stack protector; icon, manifest and version {project_version()} built in")
     return 1 if problems else 0
 
 

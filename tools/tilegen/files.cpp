@@ -181,9 +181,6 @@ Bytes EncodePng(const Picture& picture, bool colourTags) {
 }
 
 Bytes EncodeIco(const std::vector<Picture>& images) {
-    for (const Picture& image : images)
-        if (!image.alpha.empty())
-            throw std::invalid_argument("the icon file holds opaque images only");
     Bytes out;
     PutLittle16(out, 0);  // reserved
     PutLittle16(out, 1);  // an icon, not a cursor
@@ -192,10 +189,15 @@ Bytes EncodeIco(const std::vector<Picture>& images) {
     for (const Picture& image : images) {
         // A BITMAPINFOHEADER whose height counts the colour rows and the AND mask rows, then
         // the colour rows from the bottom up as blue, green, red, alpha, then the AND mask,
-        // one bit per pixel, rows padded to 32 bits, all clear because every pixel is opaque.
+        // one bit per pixel, rows padded to 32 bits, set where the picture is see-through, for
+        // whatever draws icons without their alpha.
         Bytes body;
         const std::uint32_t maskRow = ((image.width + 31) / 32) * 4;
         const std::uint32_t pixelBytes = image.width * image.height * 4;
+        auto alpha = [&image](int x, int y) -> std::uint8_t {
+            return image.alpha.empty() ? 0xFF
+                                       : image.alpha[static_cast<std::size_t>(y) * image.width + x];
+        };
         PutLittle32(body, 40);
         PutLittle32(body, image.width);
         PutLittle32(body, 2 * image.height);
@@ -208,10 +210,15 @@ Bytes EncodeIco(const std::vector<Picture>& images) {
             for (int x = 0; x < image.width; ++x) {
                 const std::uint8_t* p =
                     &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-                body.insert(body.end(), {p[2], p[1], p[0], 0xFF});
+                body.insert(body.end(), {p[2], p[1], p[0], alpha(x, y)});
             }
         }
-        body.insert(body.end(), maskRow * image.height, 0);
+        for (int y = image.height - 1; y >= 0; --y) {
+            Bytes row(maskRow, 0);
+            for (int x = 0; x < image.width; ++x)
+                if (alpha(x, y) == 0) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            body.insert(body.end(), row.begin(), row.end());
+        }
         bodies.push_back(std::move(body));
     }
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());

@@ -20,8 +20,8 @@ Bytes SrgbProfile();
 // without, only IHDR, IDAT and IEND.
 Bytes EncodePng(const Picture& picture, bool colourTags);
 
-// A Windows icon file holding the pictures as 32-bit images, fully opaque (pictures without
-// an alpha channel only).
+// A Windows icon file holding the pictures as 32-bit images with their alpha (opaque without
+// one), the AND mask set where a picture is fully see-through.
 Bytes EncodeIco(const std::vector<Picture>& images);
 
 // Writes bytes to a file; false when it cannot be written completely.

@@ -1,5 +1,5 @@
-// Draws the icon's two pipes with the tiles' lit-sphere shading, smoothed against the black; the
-// desktop's sizes on a black tile with rounded, see-through corners.
+// Draws the icon's two pipes with the tiles' lit-sphere shading, smoothed against the black, on
+// a black tile with rounded, see-through corners.
 #include "tools/tilegen/icon.h"
 
 #include <algorithm>
@@ -48,14 +48,14 @@ constexpr Layout MaskableLayout() {
 // Samples per pixel along each axis, for edges smoothed against the background.
 constexpr int SAMPLES = 8;
 
-// From this size up the icon is the desktop's: its black is a tile with rounded corners, and
-// outside them the icon is see-through. The corner radius is this fraction of the size.
-constexpr int DESKTOP_TILE_FROM = 48;
-constexpr double TILE_CORNER = 3.0 / 16;
+// At every size the icon's black is a tile with rounded corners, and outside them the icon is
+// see-through. The corner radius is this fraction of the size, but at least 3.5 pixels, so
+// that at 16 pixels too the corner pixel is wholly clear (the pipes start 2 pixels in there).
+constexpr double TILE_CORNER = 3.0 / 16, TILE_CORNER_LEAST = 3.5;
 
 // Whether a point lies on the tile of the given size, inside its rounded corners.
 bool OnTile(Vec p, int size) {
-    const double r = TILE_CORNER * size;
+    const double r = std::max(TILE_CORNER * size, TILE_CORNER_LEAST);
     const double cx = std::clamp(p.x, r, size - r), cy = std::clamp(p.y, r, size - r);
     return (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy) <= r * r;
 }
@@ -132,7 +132,7 @@ Picture Draw(const Layout& layout, bool tile) {
 
 Picture DrawIcon(int size) {
     for (const Layout& l : LAYOUTS)
-        if (l.size == size) return Draw(l, size >= DESKTOP_TILE_FROM);
+        if (l.size == size) return Draw(l, true);
     throw std::invalid_argument(
         "the icon comes in 16, 32, 48, 64, 128, 192, 256 and 512 pixels only");
 }

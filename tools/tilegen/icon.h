@@ -13,9 +13,8 @@ inline constexpr int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
 inline constexpr int WEB_ICON_SIZES[] = {192, 512};
 inline constexpr int MASKABLE_SIZE = 512;
 
-// The icon drawn at one of the sizes in ICON_SIZES or WEB_ICON_SIZES, square: opaque at 16 and
-// 32 pixels, from 48 up on a black tile whose rounded corners are see-through (the picture has
-// alpha).
+// The icon drawn at one of the sizes in ICON_SIZES or WEB_ICON_SIZES, square, on a black tile
+// whose rounded corners are see-through (the picture has alpha).
 Picture DrawIcon(int size);
 
 // The icon for a phone's home screen, which cuts it to a shape of its own: the same pipes,
