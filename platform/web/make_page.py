@@ -22,6 +22,7 @@ import argparse
 import base64
 import hashlib
 import json
+import re
 import shutil
 import sys
 from pathlib import Path
@@ -37,6 +38,18 @@ WORKER = "service-worker.js"
 # V8 takes this first line to compile all of a script's functions with it, rather than each at
 # its first call: the start-up calls nearly all of them. Other engines read a comment.
 COMPILE_EAGERLY = "//# allFunctionsCalledOnLoad\n"
+
+
+def script_without_comments(text):
+    """page.js without its whole-line comments: the page carries the code, the sources its notes
+    (page.js has no text in which a line could start with //)."""
+    return "".join(line for line in text.splitlines(keepends=True) if not line.lstrip().startswith("//"))
+
+
+def style_without_comments(text):
+    """page.css without its comments and the blank lines they leave."""
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    return "".join(line for line in text.splitlines(keepends=True) if line.strip())
 
 
 def fail(message):
@@ -121,7 +134,7 @@ def main():
     program_start = Script("\n" + (shell / "program-start.js").read_text(), "program-start.js")
     register = Script("\n" + (shell / "register-worker.js").read_text(), "register-worker.js")
     program = Script(COMPILE_EAGERLY + args.program.read_text() + "\n", args.program.name)
-    page_script = Script(COMPILE_EAGERLY + (shell / "page.js").read_text() + "\n", "page.js")
+    page_script = Script(COMPILE_EAGERLY + script_without_comments((shell / "page.js").read_text()) + "\n", "page.js")
     # The game's canvas size and the page's colours, for page.css.
     constants = (f":root {{ --canvas-width: {width}px; --canvas-height: {height}px; "
                  f"--page-background: {PAGE_BACKGROUND}; --caption: {CAPTION_COLOUR}; }}\n")
@@ -132,7 +145,7 @@ def main():
         "ICON16_DATA": "data:image/png;base64," + base64.b64encode((args.icons / "icon-16.png").read_bytes()).decode(),
         "PROGRAM_WASM": base64.b64encode(args.program.with_suffix(".wasm").read_bytes()).decode(),
         "PROGRAM_START_SCRIPT": program_start.element(),
-        "PAGE_CSS": constants + (shell / "page.css").read_text(),
+        "PAGE_CSS": constants + style_without_comments((shell / "page.css").read_text()),
         "PROGRAM_SCRIPT": program.element(),
         "PAGE_SCRIPT": page_script.element(),
     }
