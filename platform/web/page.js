@@ -469,26 +469,50 @@
     const box = canvas.getBoundingClientRect();
     const nudge = (at) => (Math.round(at * ratio) - at * ratio) / ratio;
     frame.style.margin = `${gap + nudge(box.top + window.scrollY)}px 0 ${gap}px ${left + nudge(box.left + window.scrollX)}px`;
-    for (const dialog of [messageBox, seedDialog]) if (dialog.open) fitBox(dialog);
+    fitBoxes();
   }
 
-  // A box keeps the desktop game's layout, scaled down as a whole where the screen is smaller.
-  // Scaled, it is placed by its corner: a box wider than the screen would not be centred.
-  function fitBox(dialog) {
-    Object.assign(dialog.style, { transform: "", transformOrigin: "", margin: "", left: "", top: "" });
+  // The part of the page the player sees, in the page's CSS pixels: the visual viewport, which
+  // an on-screen keyboard shrinks where the browser does not resize the page for it.
+  function visibleArea() {
     const root = document.documentElement;
+    const [width, height] = [root.clientWidth, root.clientHeight];
+    const seen = window.visualViewport;
+    if (!seen) return { left: 0, top: 0, width, height, whole: true };
+    const left = Math.max(0, seen.offsetLeft);
+    const top = Math.max(0, seen.offsetTop);
+    const area = { left, top, width: Math.min(width - left, seen.width), height: Math.min(height - top, seen.height) };
+    return { ...area, whole: left === 0 && top === 0 && area.width >= width - 0.5 && area.height >= height - 0.5 };
+  }
+
+  // A box keeps the desktop game's layout where it fits the visible area; a box too wide for it
+  // reflows (its text wraps, its controls keep their size). On the whole screen the browser
+  // centres it; in a smaller visible area (a keyboard over the page) it is centred there, or
+  // where even that is too low, its foot (the field and OK) is kept in view.
+  function fitBox(dialog) {
+    dialog.classList.remove("reflowed");
+    Object.assign(dialog.style, { margin: "", left: "", top: "", maxWidth: "" });
+    const area = visibleArea();
+    const room = area.width - 16;
+    if (dialog.offsetWidth > room) {
+      dialog.classList.add("reflowed");
+      dialog.style.maxWidth = `${Math.max(0, room)}px`;
+    }
+    if (area.whole && dialog.offsetHeight <= area.height - 16) return;
     const [width, height] = [dialog.offsetWidth, dialog.offsetHeight];
-    const scale = Math.min(1, (root.clientWidth - 16) / width, (root.clientHeight - 16) / height);
-    if (scale >= 1) return;
+    const spare = area.height - height;
     Object.assign(dialog.style, {
-      transform: `scale(${scale})`,
-      transformOrigin: "0 0",
       margin: "0",
-      left: `${(root.clientWidth - width * scale) / 2}px`,
-      top: `${(root.clientHeight - height * scale) / 2}px`,
+      left: `${area.left + Math.max(0, (area.width - width) / 2)}px`,
+      top: `${area.top + (spare >= 16 ? spare / 2 : Math.min(0, spare))}px`,
     });
   }
 
+  const fitBoxes = () => {
+    for (const dialog of [messageBox, seedDialog]) if (dialog.open) fitBox(dialog);
+  };
+  window.visualViewport?.addEventListener("resize", fitBoxes);
+  window.visualViewport?.addEventListener("scroll", fitBoxes);
   window.addEventListener("resize", fit);
   window.addEventListener("orientationchange", fit);
   coarsePointer.addEventListener("change", fit);

@@ -163,6 +163,64 @@ function checkBoard(what, layout) {
   return device;
 }
 
+// The smallest text the player sees, in CSS pixels as drawn (a scaled box's text is smaller than
+// its font size), and the seed field's; null where no field is shown.
+let smallestText = null; // { size, what } over every screen, for the log
+
+function textSizes(game) {
+  return game.evaluate(() => {
+    // The font size times every transform's scale on the way up.
+    const drawn = (element) => {
+      let scale = 1;
+      for (let e = element; e; e = e.parentElement) {
+        const transform = getComputedStyle(e).transform;
+        if (transform && transform !== "none") scale *= Math.hypot(new DOMMatrix(transform).a, new DOMMatrix(transform).b);
+      }
+      return parseFloat(getComputedStyle(element).fontSize) * scale;
+    };
+    const open = document.querySelector("dialog[open]");
+    const sizes = [];
+    const walker = document.createTreeWalker(open ?? document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      if (!node.textContent.trim() || element.closest("script, style, noscript, [hidden]") || !element.checkVisibility()) continue;
+      sizes.push({ size: drawn(element), name: element.id || element.className || element.tagName, text: node.textContent.trim().slice(0, 20) });
+    }
+    const field = document.getElementById("seed-field");
+    if (open?.contains(field)) sizes.push({ size: drawn(field), name: "seed-field", text: field.value });
+    sizes.sort((a, b) => a.size - b.size);
+    return { smallest: sizes[0] ?? null, field: open?.contains(field) ? drawn(field) : null };
+  });
+}
+
+// No text under 12 CSS px anywhere, and on a touch screen none under 16 px in a field.
+async function checkText(game, what, screen) {
+  const { smallest, field } = await textSizes(game);
+  if (!smallest) return;
+  if (!smallestText || smallest.size < smallestText.size) smallestText = { ...smallest, what };
+  check(smallest.size >= 12 - 1e-3, `${what}: ${smallest.name} ("${smallest.text}") is drawn at ${smallest.size.toFixed(2)} px`);
+  if (screen.touch && field !== null) check(field >= 16 - 1e-3, `${what}: the seed field's text is ${field.toFixed(2)} px on a touch screen`);
+}
+
+// A keyboard over part of the screen, as a phone's browser shows it: either only the visual
+// viewport shrinks (iOS Safari, Chrome on Android) or the page is resized. Run before the page's
+// scripts: window.visualViewport then reports what setKeyboard says is left uncovered.
+const emulatedKeyboard = () => {
+  const seen = new EventTarget();
+  let covered = 0;
+  const root = () => document.documentElement;
+  const values = {
+    offsetLeft: () => 0, offsetTop: () => 0, pageLeft: () => window.scrollX, pageTop: () => window.scrollY, scale: () => 1,
+    width: () => root().clientWidth, height: () => root().clientHeight * (1 - covered),
+  };
+  for (const [name, get] of Object.entries(values)) Object.defineProperty(seen, name, { get });
+  Object.defineProperty(window, "visualViewport", { get: () => seen, configurable: true });
+  window.setKeyboard = (fraction) => {
+    covered = fraction;
+    seen.dispatchEvent(new Event("resize"));
+  };
+};
+
 describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => {
   test("every screen: the window, menus and boxes fit, touch targets, the board's scale, axe-core", everywhere, async () => {
     const solve = solution();
@@ -175,6 +233,11 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       const device = checkBoard(screen.name, layout);
       if (screen.name === "phone 844 × 390" && screen.touch && screen.deviceScaleFactor === 3) check(Math.abs(device - 2) < 1e-3, `${screen.name}: ${device} device px a game pixel, not 2`);
       await checkAccessible(game, `${screen.name}, the board`);
+      // Each step's text and, on a mouse screen, its targets.
+      const measure = async (what) => {
+        await checkText(game, `${screen.name}, ${what}`, screen);
+      };
+      await measure("the board");
 
       for (const [index, items] of [[1, ["Seed...", "Quit"]], [2, ["About..."]]]) {
         await openMenu(game, screen, index);
@@ -184,6 +247,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
         check(shown.length === items.length, `${screen.name}: menu ${index} shows ${shown.map((c) => c.name)}`);
         if (shown.length === 2) check(shown[1].y >= shown[0].bottom, `${screen.name}: Quit overlaps Seed...`);
         await checkAccessible(game, `${screen.name}, menu ${index} open`);
+        await measure(`menu ${index}`);
         if (index === 2) await pressItem(game, screen, "About...");
         else await game.keys("Escape");
       }
@@ -191,6 +255,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       layout = await layoutOf(game);
       checkFits(`${screen.name}, About`, layout, screen);
       await checkAccessible(game, `${screen.name}, About`);
+      await measure("About");
       await press(game, screen, "#message-ok");
       await game.waitNoBox();
 
@@ -200,6 +265,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       layout = await layoutOf(game);
       checkFits(`${screen.name}, the seed dialog`, layout, screen);
       await checkAccessible(game, `${screen.name}, the seed dialog`);
+      await measure("the seed dialog");
       await press(game, screen, "#seed-close");
       await game.waitNoBox();
 
@@ -218,12 +284,77 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       layout = await layoutOf(game);
       checkFits(`${screen.name}, Winner!`, layout, screen);
       await checkAccessible(game, `${screen.name}, Winner!`);
+      await measure("Winner!");
       await press(game, screen, "#message-ok");
       await game.waitNoBox();
       await game.expect(`${screen.name}: the solved board`, { clicks: [...corners, ...undo, ...solve] });
       await finish(game);
     }
     if (smallest) console.log(`# the smallest control on a touch screen: ${smallest.name}, ${show(smallest)}, ${smallest.what}`);
+    if (smallestText) console.log(`# the smallest text: ${smallestText.size.toFixed(2)} px, ${smallestText.name}, ${smallestText.what}`);
+  });
+
+  test("narrower than a box: it reflows, its text no smaller, its buttons whole", everywhere, async () => {
+    // A window narrower than the listed screens, as the narrowest an engine can make it.
+    const screen = asPlayed({ name: "a 300 × 300 window", width: 300, height: 300, deviceScaleFactor: 1 });
+    const game = await startGame({ viewport: viewportOf(screen) });
+    for (const [title, item, id] of [["?", "About...", "message-box"], ["Game", "Seed...", "seed-dialog"]]) {
+      await game.choose(title, item);
+      await game.waitBox(id);
+      const layout = await layoutOf(game);
+      checkFits(`${screen.name}, ${item}`, layout, screen);
+      await checkText(game, `${screen.name}, ${item}`, screen);
+      const ok = layout.controls.find((c) => c.name === (id === "message-box" ? "message-ok" : "seed-ok"));
+      check(ok.width >= 80 - 1e-3 && ok.height >= 24 - 1e-3, `${screen.name}, ${item}: OK is ${show(ok)}`);
+      await game.keys("Escape");
+      await game.waitNoBox();
+    }
+    await finish(game);
+  });
+
+  // The three phones with a keyboard over 40, 50 and 60 % of the screen, shown both ways.
+  test("the phone's keyboard up: the seed dialog's field and OK stay in view, and a typed seed is taken", everywhere, async () => {
+    const phones = SCREENS.filter((s) => s.name.startsWith("phone")).map(asPlayed);
+    const seeds = ["A40", "B50", "C60"];
+    for (const screen of phones) {
+      for (const how of ["the visual viewport", "the page resized"]) {
+        const game = await startGame({ viewport: viewportOf(screen), beforeLoad: emulatedKeyboard });
+        const keyboard = async (fraction) => {
+          if (how === "the visual viewport") await game.evaluate((f) => window.setKeyboard(f), fraction);
+          else await game.session.setViewport({ ...screen, height: Math.round(screen.height * (1 - fraction)) });
+          await game.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        };
+        for (const [i, fraction] of [0.4, 0.5, 0.6].entries()) {
+          const what = `${screen.name}, a keyboard over ${fraction * 100} % (${how})`;
+          await openMenu(game, screen, 1);
+          await pressItem(game, screen, "Seed...");
+          await game.waitBox("seed-dialog");
+          const before = await game.rect("#seed-dialog");
+          await keyboard(fraction);
+          const seen = await game.evaluate(() => ({ top: visualViewport.offsetTop, height: visualViewport.height, width: visualViewport.width }));
+          for (const selector of ["#seed-field", "#seed-ok"]) {
+            const r = await game.rect(selector);
+            check(r.y >= seen.top - 0.5 && r.y + r.height <= seen.top + seen.height + 0.5 && r.x >= -0.5 && r.x + r.width <= seen.width + 0.5,
+              `${what}: ${selector} is ${show({ ...r, right: 0, bottom: 0 })}, the visible area ${seen.width} × ${seen.height} from ${seen.top}`);
+          }
+          const focus = await game.evaluate(() => document.activeElement?.id);
+          check(focus === "seed-field", `${what}: the focus is on ${focus}`);
+          // The keyboard goes and comes back: the dialog returns to its place.
+          await keyboard(0);
+          const back = await game.rect("#seed-dialog");
+          check(Math.abs(back.x - before.x) < 0.5 && Math.abs(back.y - before.y) < 0.5, `${what}: without the keyboard the dialog is at (${back.x}, ${back.y}), not (${before.x}, ${before.y})`);
+          await keyboard(fraction);
+          await game.evaluate(() => document.getElementById("seed-field").select());
+          await game.type(seeds[i].toLowerCase());
+          await press(game, screen, "#seed-ok");
+          await game.waitNoBox();
+          check((await game.title()).document === titleFor(seeds[i]), `${what}: the typed seed was not taken: ${(await game.title()).document}`);
+          await keyboard(0);
+        }
+        await game.expect(`${screen.name} (${how}): the board of the last seed typed`, { seed: seeds.at(-1) });
+        await finish(game);
+      }
+    }
   });
 
   test("rotating and resizing: the window fits again at once", everywhere, async () => {
