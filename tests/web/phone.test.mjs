@@ -357,6 +357,22 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     }
   });
 
+  test("no pull to refresh or overscroll over the game; zooming stays allowed", everywhere, async () => {
+    const html = readFileSync(pagePath(), "utf8");
+    const viewport = html.match(/<meta name="viewport" content="([^"]*)"/)[1];
+    check(/interactive-widget=resizes-content/.test(viewport) && !/user-scalable|maximum-scale/.test(viewport), `the viewport is ${viewport}`);
+    const game = await startGame({ viewport: viewportOf(asPlayed(SCREENS[1])) });
+    // touch-action is not inherited, but holds for everything inside the element that sets it.
+    const styles = await game.evaluate(() => Object.fromEntries(["html", "body", "#window", "#canvas"].map((s) => {
+      const style = getComputedStyle(document.querySelector(s));
+      return [s, { touch: style.touchAction, overscroll: style.overscrollBehaviorY }];
+    })));
+    for (const s of ["html", "body"]) check(styles[s].overscroll === "none", `${s}: overscroll-behavior is ${styles[s].overscroll}`);
+    check(styles["#window"].touch === "pinch-zoom", `the window's touch-action is ${styles["#window"].touch}`);
+    check(styles["#canvas"].touch === "none", `the board's touch-action is ${styles["#canvas"].touch}`);
+    await finish(game);
+  });
+
   test("rotating and resizing: the window fits again at once", everywhere, async () => {
     // Without touch emulation, a desktop window turned and resized at 1 device px.
     const touchless = !!engine.lacks.touchScreen;
