@@ -202,6 +202,41 @@ async function checkText(game, what, screen) {
   if (screen.touch && field !== null) check(field >= 16 - 1e-3, `${what}: the seed field's text is ${field.toFixed(2)} px on a touch screen`);
 }
 
+// Every target at least 24 × 24 CSS px, or one whose 24-px circle about its middle meets no other
+// target and no other such circle (WCAG 2.2's 2.5.8 and its spacing exception). The targets are
+// the open box's controls, or else the window's and the board.
+function targetsOf(game) {
+  return game.evaluate(() => {
+    const open = document.querySelector("dialog[open]");
+    const scope = open ?? document.getElementById("window");
+    const elements = [...scope.querySelectorAll("button, input, [role='menuitem'], canvas")]
+      .filter((e) => e.checkVisibility() && !e.closest("[inert]") && e.getBoundingClientRect().width > 0);
+    return [...new Set(elements)].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { name: e.id || e.textContent.trim() || e.getAttribute("aria-label"), x: r.left, y: r.top, width: r.width, height: r.height };
+    });
+  });
+}
+
+async function checkTargets(game, what) {
+  const targets = await targetsOf(game);
+  const small = targets.filter((t) => t.width < 24 - 1e-3 || t.height < 24 - 1e-3);
+  const middle = (t) => [t.x + t.width / 2, t.y + t.height / 2];
+  const distance = ([px, py], t) => Math.hypot(Math.max(t.x - px, 0, px - t.x - t.width), Math.max(t.y - py, 0, py - t.y - t.height));
+  for (const t of small) {
+    for (const other of targets) {
+      if (other === t) continue;
+      const d = distance(middle(t), other);
+      check(d >= 12 - 1e-3, `${what}: ${t.name} is ${show({ ...t, right: 0, bottom: 0 })}, and ${other.name} is ${d.toFixed(1)} px from its middle`);
+      if (small.includes(other)) {
+        const [a, b] = [middle(t), middle(other)];
+        check(Math.hypot(a[0] - b[0], a[1] - b[1]) >= 24 - 1e-3, `${what}: the circles of ${t.name} and ${other.name} meet`);
+      }
+    }
+  }
+  return small;
+}
+
 // A keyboard over part of the screen, as a phone's browser shows it: either only the visual
 // viewport shrinks (iOS Safari, Chrome on Android) or the page is resized. Run before the page's
 // scripts: window.visualViewport then reports what setKeyboard says is left uncovered.
@@ -236,6 +271,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       // Each step's text and, on a mouse screen, its targets.
       const measure = async (what) => {
         await checkText(game, `${screen.name}, ${what}`, screen);
+        if (!screen.touch) await checkTargets(game, `${screen.name}, ${what}`);
       };
       await measure("the board");
 
