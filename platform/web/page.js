@@ -87,6 +87,7 @@
 
   let titles = []; // { button, menu }
   let openIndex = -1;
+  let returnTitle = null; // the title whose menu chose the command being handled
 
   function items(menu) {
     return [...menu.querySelectorAll('[role="menuitem"]')];
@@ -126,14 +127,20 @@
     }
   }
 
-  // The chosen command goes to the game; the focus leaves the menus, as on the desktop.
+  // The chosen command goes to the game; the focus leaves the menus, as on the desktop, and a
+  // box the command opens gives it back to the title that opened the menu when it closes.
   function choose(identifier) {
+    returnTitle = titles[openIndex]?.button ?? null;
     closeMenu(false);
     leaveFocus();
     report("menu", identifier);
   }
 
+  // What a screen reader says for a title whose text is a sign rather than a word.
+  const SPOKEN_TITLES = { "?": "Help" };
+
   function addMenuTitle(text) {
+    const spoken = SPOKEN_TITLES[text] ?? text;
     const wrap = document.createElement("div");
     wrap.className = "menu-title";
     const button = document.createElement("button");
@@ -142,10 +149,11 @@
     button.setAttribute("role", "menuitem");
     button.setAttribute("aria-haspopup", "menu");
     button.setAttribute("aria-expanded", "false");
+    if (spoken !== text) button.setAttribute("aria-label", spoken);
     const menu = document.createElement("div");
     menu.className = "menu";
     menu.setAttribute("role", "menu");
-    menu.setAttribute("aria-label", text);
+    menu.setAttribute("aria-label", spoken);
     menu.hidden = true;
     wrap.append(button, menu);
     menubar.append(wrap);
@@ -306,7 +314,10 @@
       e.preventDefault();
     } else if (change === "release" && presses.delete(e.pointerId)) {
       const point = canvasPoint(e);
-      if (point) report("click", point.x, point.y);
+      if (point) {
+        returnTitle = null;
+        report("click", point.x, point.y);
+      }
     }
   }
   for (const type of ["pointerdown", "pointermove", "pointerup"]) canvas.addEventListener(type, canvasPointer);
@@ -327,6 +338,21 @@
     windowPanel.focus({ preventScroll: true });
   }
 
+  // Whether the player's last input was a key: a title given the focus back after a box is
+  // then marked as the keyboard's focus is, which the browser would not do for a script's focus.
+  let keyboardUsed = false;
+  document.addEventListener("keydown", () => (keyboardUsed = true), true);
+  document.addEventListener("pointerdown", () => (keyboardUsed = false), true);
+
+  // When a box closes the focus goes back where it was: the title whose menu opened it, or else
+  // the window, which is marked so that the player sees where the keys now act.
+  function returnFocus() {
+    const target = returnTitle?.isConnected ? returnTitle : windowPanel;
+    target.focus({ preventScroll: true });
+    if (target === windowPanel || keyboardUsed) target.classList.add("focus-mark");
+  }
+  document.addEventListener("focusout", (e) => e.target.classList?.remove("focus-mark"));
+
   function runModal(dialog, focus, answer) {
     closeMenu(false);
     presses.clear();
@@ -335,7 +361,7 @@
         "close",
         () => {
           if (status.state !== "running") return; // closed by a failure: nothing is answered
-          leaveFocus();
+          returnFocus();
           resolve(answer());
         },
         { once: true },

@@ -269,10 +269,9 @@ describe(`the game in ${browserKind()}`, () => {
     check((await game.waitBox("message-box")).caption === "About", "Enter on About... opened no About box");
     await game.keys("Enter");
     await game.waitNoBox();
-    // The Seed... dialog by keyboard, answered by keyboard. The focus left the menus; Tab comes
-    // back to the title used last.
-    await game.keys("Tab");
-    check((await focused()) === "?", "Tab after the About box does not reach the menu bar's ? title");
+    // The Seed... dialog by keyboard, answered by keyboard. The focus came back to the title
+    // whose menu opened the box.
+    check((await focused()) === "?", "after the About box the focus is not on the menu bar's ? title");
     await game.keys("ArrowLeft", "ArrowDown", "Enter");
     await game.answerSeed("abc");
     await game.waitNoBox();

@@ -393,6 +393,56 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     }
   });
 
+  test("after a box the focus goes back to its title, or to the window, marked", everywhere, async () => {
+    const marked = (game) => game.evaluate(() => {
+      const element = document.activeElement;
+      const style = getComputedStyle(element);
+      return { name: element.id || element.textContent, mark: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2 };
+    });
+    // Tab reaches the Game title; Enter opens its menu on its first item, and Enter chooses that.
+    const byKeys = { "Game": ["Tab", "Enter", "Enter"], "?": ["Tab", "ArrowRight", "Enter", "Enter"] };
+    // (what, how the box is opened, how it is closed, where the focus is, whether it is marked)
+    const table = [
+      ["About by mouse", ["?", "About..."], "Escape", "?", false],
+      ["About by keyboard", "?", "Enter", "?", true],
+      ["the seed dialog by mouse, its close box", ["Game", "Seed..."], "#seed-close", "Game", false],
+      ["the seed dialog by keyboard, answered", "Game", "Enter", "Game", true],
+      ["Winner!, after the last click", "solve", "#message-ok", "window", true],
+    ];
+    for (const [what, open, close, where, mark] of table) {
+      const game = await startGame();
+      if (open === "solve") await game.clicks(solution());
+      else if (Array.isArray(open)) await game.choose(...open);
+      else await game.keys(...byKeys[open]);
+      await game.waitFor(() => !!document.querySelector("dialog[open]"), 5000);
+      if (close.startsWith("#")) await game.clickElement(close);
+      else await game.keys(close);
+      await game.waitNoBox();
+      const focus = await marked(game);
+      check(focus.name === where && (focus.mark || !mark), `${what}: the focus is on ${JSON.stringify(focus)}, expected ${where}${mark ? ", marked" : ""}`);
+      await finish(game);
+    }
+  });
+
+  test("what a screen reader says: Help for ?, and that the game has ended", everywhere, async () => {
+    const game = await startGame();
+    const names = await game.evaluate(() => {
+      const help = document.querySelector("#menubar > .menu-title:nth-child(2) > button");
+      return { shown: help.textContent, label: help.getAttribute("aria-label"), menu: help.nextElementSibling.getAttribute("aria-label") };
+    });
+    check(names.shown === "?" && names.label === "Help" && names.menu === "Help", `the ? title: ${JSON.stringify(names)}`);
+    await game.choose("Game", "Quit");
+    await game.waitFor(() => window.wendrel.state === "ended", 5000);
+    const ended = await game.evaluate(() => {
+      const text = (ids) => (ids ?? "").split(" ").map((id) => document.getElementById(id)?.textContent ?? "").join(" ");
+      const panel = document.getElementById("ended");
+      const button = document.getElementById("play-again");
+      return { panel: text(panel.getAttribute("aria-labelledby")), button: text(button.getAttribute("aria-describedby")), focus: document.activeElement?.id };
+    });
+    check(/game has ended/.test(ended.panel) && /game has ended/.test(ended.button) && ended.focus === "play-again", `the ended panel: ${JSON.stringify(ended)}`);
+    await finish(game);
+  });
+
   test("no pull to refresh or overscroll over the game; zooming stays allowed", everywhere, async () => {
     const html = readFileSync(pagePath(), "utf8");
     const viewport = html.match(/<meta name="viewport" content="([^"]*)"/)[1];
