@@ -472,16 +472,22 @@
     const screenWidth = root.clientWidth;
     const screenHeight = root.clientHeight;
     const chromeWidth = windowPanel.offsetWidth - windowPanel.clientWidth;
-    const chromeHeight = windowPanel.offsetHeight - canvas.offsetHeight;
+    const chromeHeight = windowPanel.offsetHeight - canvas.parentElement.offsetHeight;
     const spacious = screenWidth >= BOARD_WIDTH + chromeWidth + 48 && screenHeight >= BOARD_HEIGHT + chromeHeight + 48;
     const gap = spacious ? 24 : 2;
     const { scale, exact } = boardScale(screenWidth - 2 * gap - chromeWidth, screenHeight - 2 * gap - chromeHeight);
     const width = BOARD_WIDTH * scale;
     const height = BOARD_HEIGHT * scale;
-    for (const element of [canvas, canvas.parentElement]) {
-      element.style.width = `${width}px`;
-      element.style.height = `${height}px`;
-    }
+    // Layout rounds a size to its own unit (a 64th of a CSS pixel in Chromium), which cannot
+    // hold a third of one: drawn at such a size, the board's lower rows land a device pixel
+    // off. Where that would be so, it is laid out at the game's size and scaled by a transform,
+    // which is not rounded; its place in the window is laid out at the rounded size.
+    const held = (length) => Math.round(length * 64) / 64 === length;
+    const transformed = exact && !(held(width) && held(height));
+    Object.assign(canvas.parentElement.style, { width: `${width}px`, height: `${height}px` });
+    Object.assign(canvas.style, transformed
+      ? { width: "", height: "", transform: `scale(${scale})` }
+      : { width: `${width}px`, height: `${height}px`, transform: "" });
     canvas.classList.toggle("smooth", !exact);
     windowPanel.style.width = `${width}px`;
     const outerWidth = windowPanel.offsetWidth;

@@ -8,9 +8,11 @@
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
+import { PNG } from "pngjs";
+
 import {
   CANVAS_HEIGHT, CANVAS_WIDTH, Game, MARKER, START_SEED, WEB_PLATFORM_LINE, accessibilityViolations, browserKind,
-  centre, check, fingers, launchEngine, layoutOf, pagePath, pasteIntoSeedField, solution, tapAt, titleFor,
+  centre, check, fingers, launchEngine, layoutOf, pagePath, pasteIntoSeedField, render, solution, tapAt, titleFor,
 } from "./harness.mjs";
 
 // What an engine's driver cannot do is in its `lacks` (drivers.mjs), printed where a row meets it.
@@ -237,6 +239,31 @@ async function checkTargets(game, what) {
   return small;
 }
 
+// At a whole number of device pixels a game pixel, the screen shows render-board's picture
+// scaled by that number, every device pixel of it, from the board's corner.
+async function checkBoardPixels(game, what, layout, device) {
+  if (Math.abs(device - Math.round(device)) > 1e-3) return;
+  const factor = Math.round(device);
+  const shot = PNG.sync.read(Buffer.from(await game.session.screenshot(), "base64"));
+  const ratio = shot.width / layout.screen.width;
+  check(Math.abs(ratio - layout.ratio) < 1e-3, `${what}: the screenshot is ${shot.width} wide at ${layout.ratio} device px`);
+  const [left, top] = [Math.round(layout.canvas.x * ratio), Math.round(layout.canvas.y * ratio)];
+  const { rgb } = render({}).rgb;
+  let differ = 0;
+  let first = null;
+  for (let y = 0; y < CANVAS_HEIGHT * factor; y++) {
+    for (let x = 0; x < CANVAS_WIDTH * factor; x++) {
+      const at = ((top + y) * shot.width + left + x) * 4;
+      const want = (Math.floor(y / factor) * CANVAS_WIDTH + Math.floor(x / factor)) * 3;
+      if (shot.data[at] !== rgb[want] || shot.data[at + 1] !== rgb[want + 1] || shot.data[at + 2] !== rgb[want + 2]) {
+        differ++;
+        first ??= [x, y];
+      }
+    }
+  }
+  check(differ === 0, `${what}: ${differ} of the board's device pixels differ from render-board's picture scaled ${factor} times, the first at ${first}`);
+}
+
 // A keyboard over part of the screen, as a phone's browser shows it: either only the visual
 // viewport shrinks (iOS Safari, Chrome on Android) or the page is resized. Run before the page's
 // scripts: window.visualViewport then reports what setKeyboard says is left uncovered.
@@ -267,6 +294,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       checkFits(`${screen.name}, the board`, layout, screen);
       const device = checkBoard(screen.name, layout);
       if (screen.name === "phone 844 × 390" && screen.touch && screen.deviceScaleFactor === 3) check(Math.abs(device - 2) < 1e-3, `${screen.name}: ${device} device px a game pixel, not 2`);
+      await checkBoardPixels(game, screen.name, layout, device);
       await checkAccessible(game, `${screen.name}, the board`);
       // Each step's text and, on a mouse screen, its targets.
       const measure = async (what) => {
