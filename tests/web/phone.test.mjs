@@ -471,10 +471,12 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
     await finish(game);
   });
 
-  test("no pull to refresh or overscroll over the game; zooming stays allowed", everywhere, async () => {
+  test("no pull to refresh or overscroll over the game; zooming stays allowed; the page is described", everywhere, async () => {
     const html = readFileSync(pagePath(), "utf8");
     const viewport = html.match(/<meta name="viewport" content="([^"]*)"/)[1];
     check(/interactive-widget=resizes-content/.test(viewport) && !/user-scalable|maximum-scale/.test(viewport), `the viewport is ${viewport}`);
+    const description = html.match(/<meta name="description" content="([^"]*)"/)?.[1] ?? "";
+    check(/puzzle/.test(description) && description.includes("Wendrel.09"), `the description is ${JSON.stringify(description)}`);
     const game = await startGame({ viewport: viewportOf(asPlayed(SCREENS[1])) });
     // touch-action is not inherited, but holds for everything inside the element that sets it.
     const styles = await game.evaluate(() => Object.fromEntries(["html", "body", "#window", "#canvas"].map((s) => {
