@@ -342,7 +342,11 @@
   // then marked as the keyboard's focus is, which the browser would not do for a script's focus.
   let keyboardUsed = false;
   document.addEventListener("keydown", () => (keyboardUsed = true), true);
-  document.addEventListener("pointerdown", () => (keyboardUsed = false), true);
+  // A pointer needs no mark: its first press takes away the one a box left behind.
+  document.addEventListener("pointerdown", () => {
+    keyboardUsed = false;
+    document.querySelector(".focus-mark")?.classList.remove("focus-mark");
+  }, true);
 
   // When a box closes the focus goes back where it was: the title whose menu opened it, or else
   // the window, which is marked so that the player sees where the keys now act.
