@@ -370,6 +370,8 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
       await checkText(game, `${screen.name}, ${item}`, screen);
       const ok = layout.controls.find((c) => c.name === (id === "message-box" ? "message-ok" : "seed-ok"));
       check(ok.width >= 80 - 1e-3 && ok.height >= 24 - 1e-3, `${screen.name}, ${item}: OK is ${show(ok)}`);
+      // The box ends below OK, not stretched to the screen's height.
+      check(layout.box.bottom - ok.bottom <= 24, `${screen.name}, ${item}: the box is ${show(layout.box)}, OK ${show(ok)}`);
       await game.keys("Escape");
       await game.waitNoBox();
     }
