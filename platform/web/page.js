@@ -706,6 +706,9 @@
   let compiled = null;
 
   function start() {
+    // Play again may be activated twice before the next frame hides it (two quick Enters: the
+    // focus stays on the hidden button until then); the program started first is the one.
+    if (status.state === "running") return;
     status.state = "running";
     status.exitCode = null;
     status.runs += 1;

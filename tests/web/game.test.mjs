@@ -317,7 +317,16 @@ describe(`the game in ${browserKind()}`, () => {
   });
 
   test("Quit and the close box end the game; Play again starts afresh at seed 3039", async () => {
-    for (const how of ["Quit", "close box", "keyboard Quit"]) {
+    // (how the game is ended, how Play again is activated)
+    const table = [
+      ["Quit", "click"],
+      ["close box", "click"],
+      ["keyboard Quit", "click"],
+      // Twice before the page draws its next frame, as two quick Enters do where the focus stays
+      // on the hidden button until then (Chromium): one program starts, not two.
+      ["Quit", "twice in one frame"],
+    ];
+    for (const [how, again] of table) {
       const game = await startGame();
       await game.click(...MARKER);
       if (how === "Quit") await game.choose("Game", "Quit");
@@ -333,8 +342,13 @@ describe(`the game in ${browserKind()}`, () => {
       }));
       check(ended.notice && /ended/.test(ended.text) && /Play again/.test(ended.text), `${how}: the panel shows ${JSON.stringify(ended.text)}`);
       check(ended.focus === "play-again" && ended.menus === 0 && ended.code === 0, `${how}: ${JSON.stringify(ended)}`);
-      await game.clickElement("#play-again");
+      const runs = (await game.status()).runs;
+      if (again === "click") await game.clickElement("#play-again");
+      else await game.evaluate(() => [1, 2].forEach(() => document.getElementById("play-again").click()));
       await game.started();
+      const menus = await game.evaluate(() => [...document.querySelectorAll("#menubar > .menu-title > button")].map((b) => b.textContent));
+      check((await game.status()).runs === runs + 1 && menus.join() === "Game,?",
+        `${how}, then Play again (${again}): ${(await game.status()).runs - runs} programs started, the menu bar reads ${menus.join(" ")}`);
       await checkTitle(game, START_SEED, `${how}, then Play again`);
       await game.expect(`${how}, then Play again`);
       await game.choose("Game", "Seed...");
