@@ -284,8 +284,13 @@ describe(`the game in ${browserKind()}`, () => {
   test("touch: a tap is a left click", async () => {
     if (engine.lacks.tap) lacking("touch", engine.lacks.tap);
     const game = await startGame({ viewport: { width: 800, height: 700, touch: true } });
-    await game.tap(...centre(4, 7));
-    await game.expect("after a tap on square (4, 7)", { clicks: [centre(4, 7)] });
+    // A square's middle, and the canvas's top row just under the Game title, whose touch target
+    // the browser's adjustment of a tap's place must not reach into.
+    const taps = [centre(4, 7), [20, 0]];
+    for (const [index, point] of taps.entries()) {
+      await game.tap(...point);
+      await game.expect(`after a tap on canvas pixel (${point})`, { clicks: taps.slice(0, index + 1) });
+    }
     await game.choose("Game", "Seed...");
     check((await game.waitBox("seed-dialog")).id === "seed-dialog", "a tap on Game, then Seed..., opened no dialog");
     await game.keys("Escape");

@@ -227,12 +227,12 @@ export class Game {
     if (problem) throw new Error(`${what}: ${problem}`);
   }
 
-  // The page position of canvas pixel (x, y), through whatever scale the page shows it at.
+  // The page position of canvas pixel (x, y), through whatever scale the page shows it at: the
+  // middle of the screen area that shows the pixel, never its corner, which is on the edge of
+  // the pixels beside it (a tap on the top row's corner is as near the menu title above, and
+  // the browser's adjustment of a tap's place may move it there).
   async point(x, y) {
     const box = await this.rect("#canvas");
-    // Unscaled, the pixel's own corner: some browsers round a fractional position to the nearest
-    // whole pixel. Scaled, the middle of the screen area that shows the pixel.
-    if (box.width === CANVAS_WIDTH && box.height === CANVAS_HEIGHT) return [box.x + x, box.y + y];
     return [
       this.within(box.x + (x * box.width) / CANVAS_WIDTH, box.width / CANVAS_WIDTH),
       this.within(box.y + (y * box.height) / CANVAS_HEIGHT, box.height / CANVAS_HEIGHT),
