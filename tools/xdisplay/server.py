@@ -20,6 +20,28 @@ def _lock_holder(number):
         return None
 
 
+def _in_use(number):
+    """Whether display number is held: by a lock file whose process lives (or cannot be read),
+    or by a server that answers on the abstract socket. A lock left by a server that died (one
+    killed with SIGKILL leaves its lock behind) is free: Xvfb takes such a number over itself,
+    seeing that the process in the lock has gone, and removes the old socket file."""
+    if Path(f"/tmp/.X{number}-lock").exists():
+        holder = _lock_holder(number)
+        if holder is None or _alive(holder):
+            return True
+    return _answers(f"\0/tmp/.X11-unix/X{number}")
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
 def wait_until(predicate, timeout, interval=0.02, what="condition"):
     """Polls predicate until it returns a true value, which is returned; fails after timeout."""
     deadline = time.monotonic() + timeout
@@ -87,7 +109,7 @@ class VirtualDisplay:
         -displayfd would not: without the abstract socket it takes over display 0 whoever has it."""
         first = 100 + os.getpid() % 800
         for number in range(first, first + 64):
-            if Path(f"/tmp/.X{number}-lock").exists() or _answers(f"\0/tmp/.X11-unix/X{number}"):
+            if _in_use(number):
                 continue
             server = subprocess.Popen(
                 ["Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
