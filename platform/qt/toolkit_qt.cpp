@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/lost_display.h"
 #include "toolkit/canvas_image.h"
 #include "toolkit/pending_events.h"
 #include "toolkit/png_decoding.h"
@@ -250,10 +251,13 @@ class Canvas : public QWidget {
     // rows of a part as wide as the picture follow each other in it already; those of a narrower
     // part are gathered first.
     void PutOnWindow(const QRect& area) {
+        // A broken connection answers 0 for the longest request, and Qt may not have seen the
+        // break yet: the game ends here as it would there.
+        const std::uint32_t longest = xcb_get_maximum_request_length(x_);
+        if (xcb_connection_has_error(x_) || longest == 0) EndOnLostDisplay();
         const QPoint at = mapTo(window(), area.topLeft());
         const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
-        const std::size_t most = static_cast<std::size_t>(xcb_get_maximum_request_length(x_)) * 4 -
-                                 sizeof(xcb_put_image_request_t);
+        const std::size_t most = static_cast<std::size_t>(longest) * 4 - sizeof(xcb_put_image_request_t);
         const int bandRows = static_cast<int>(std::max<std::size_t>(1, most / rowBytes));
         const bool wholeRows = area.width() == picture_.width() &&
                                static_cast<std::size_t>(picture_.bytesPerLine()) == rowBytes;
@@ -553,11 +557,7 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext& context, const QStri
 // EndProcess deletes it first. So a process ending with the application still there is that
 // loss, and the player is told so in one line.
 void SayDisplayLost() {
-    if (application == nullptr) return;
-    std::fputs("wendrel09: lost the connection to the display\n", stderr);
-    std::fflush(nullptr);
-    // Nothing more is cleaned up: Qt's own globals would go while its windows still exist.
-    std::_Exit(1);
+    if (application != nullptr) EndOnLostDisplay();
 }
 
 // The first text on screen needs fontconfig's configuration, which takes several milliseconds
@@ -618,6 +618,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         }
         qInstallMessageHandler(QuietQtNotes);
         std::atexit(SayDisplayLost);
+        IgnoreBrokenPipes();
         QGuiApplication::setDesktopFileName(QStringLiteral(WENDREL_APP_ID));
         // The menu bar stays inside the window even where the desktop offers a global menu;
         // said before the bar exists, Qt does not ask the desktop for one first.
@@ -629,6 +630,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
             application = nullptr;
             return false;
         }
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) TakeXlibIOErrors();
         StartReadingFontConfiguration();
         QApplication::setStyle(new GameStyle(QApplication::style()->name()));
         const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);

@@ -6,6 +6,7 @@ pictures. One scenario against any game command line:
 
 import random
 import re
+import signal
 import subprocess
 import time
 from pathlib import Path
@@ -373,27 +374,74 @@ def test_ending(session):
         assert code == 0, f"{how}: exit code {code}"
 
 
-@pytest.mark.timeout(180)
+# What Xlib says when the display goes away under it (Wine's X11 driver lets it say so): the
+# connection broken, or when the server dies with data unread, a fatal I/O error and how many
+# requests had gone; one process or several (Wine's own beside the game) may say it.
+XLIB_BROKEN = re.compile(r"X connection to \S+ broken \(explicit kill or server shutdown\)\.$")
+XLIB_IO_ERROR = re.compile(r'XIO:\s+fatal IO error \d+ \(.*\) on X server "[^"]*"$')
+XLIB_REQUESTS = re.compile(r"\s+after \d+ requests \(\d+ known processed\) with \d+ events remaining\.$")
+
+
+def xlib_lost_display(lines):
+    """Whether lines are nothing but Xlib's words for a lost display, in either form."""
+    at = 0
+    while at < len(lines):
+        if XLIB_BROKEN.match(lines[at]):
+            at += 1
+        elif XLIB_IO_ERROR.match(lines[at]) and at + 1 < len(lines) and XLIB_REQUESTS.match(lines[at + 1]):
+            at += 2
+        else:
+            return False
+    return at > 0
+
+
+def test_xlib_lost_display_words():
+    # (what Xlib printed, whether it is all Xlib's words for a lost display)
+    table = [
+        (["X connection to :103 broken (explicit kill or server shutdown)."], True),
+        (["X connection to :103 broken (explicit kill or server shutdown)."] * 2, True),
+        (['XIO:  fatal IO error 104 (Connection reset by peer) on X server ":103"',
+          "      after 1436 requests (1436 known processed) with 0 events remaining."], True),
+        (['XIO:  fatal IO error 104 (Connection reset by peer) on X server ":103"',
+          "      after 1436 requests (1436 known processed) with 0 events remaining.",
+          "X connection to :103 broken (explicit kill or server shutdown)."], True),
+        (['XIO:  fatal IO error 104 (Connection reset by peer) on X server ":103"'], False),
+        ([], False),
+        (["wendrel09: lost the connection to the display"], False),
+        (["X connection to :103 broken (explicit kill or server shutdown).", "wine: Unhandled page fault"], False),
+    ]
+    for lines, expected in table:
+        assert xlib_lost_display(lines) == expected, lines
+
+
+@pytest.mark.timeout(240)
 def test_lost_display(session):
     """The display goes away under the running game: it says so in one line and ends with
-    status 1, whatever it was showing. Each state gets a display of its own to lose."""
+    status 1, whatever it was showing or still had to handle, whether the server dies (SIGKILL)
+    or shuts down (SIGTERM). Each state gets a display of its own to lose."""
     # Under Wine the game never hears of it: Wine's X11 driver ends the process and says so itself.
     under_wine = any("wine" in Path(part).name for part in session.command)
-    # (what, how to get the game there)
+    chooser = random.Random(20240510)
+    storm = [(chooser.randrange(CANVAS_WIDTH), chooser.randrange(BOARD_HEIGHT)) for _ in range(300)]
+    # (what, how to get the game there, whether the game has handled it all first, the signal)
     table = [
-        ("idle", lambda game: None),
-        ("seed dialog open", lambda game: (game.choose_seed(), game.wait_window(SEED_DIALOG))),
-        ("menu dropped down", lambda game: game.open_menu(1)),
+        ("idle", lambda game: None, True, signal.SIGKILL),
+        ("seed dialog open", lambda game: (game.choose_seed(), game.wait_window(SEED_DIALOG)), True, signal.SIGKILL),
+        ("menu dropped down", lambda game: game.open_menu(1), True, signal.SIGKILL),
+        ("clicks pending", lambda game: game.clicks(storm), False, signal.SIGKILL),
+        ("idle, the server shut down", lambda game: None, True, signal.SIGTERM),
+        ("clicks pending, the server shut down", lambda game: game.clicks(storm), False, signal.SIGTERM),
     ]
-    for what, action in table:
+    for what, action, settle, ending in table:
         log = session.work_dir / "lost-display.log"
         log.unlink(missing_ok=True)
         with VirtualDisplay(log_dir=session.work_dir) as display:
             game = Game(display, session.command, session.renderer, log)
             try:
                 action(game)
-                time.sleep(0.3)
-                display.server.kill()
+                if settle:
+                    time.sleep(0.3)
+                display.server.send_signal(ending)
                 try:
                     code = game.program.wait_exit(10)
                 except DisplayError as error:
@@ -402,7 +450,7 @@ def test_lost_display(session):
                 game.stop()
         lines = log.read_text(errors="replace").splitlines()
         if under_wine:
-            assert lines and all(line.startswith("X connection to ") for line in lines), f"{what}: the game said {lines!r}"
+            assert xlib_lost_display(lines), f"{what}: the game said {lines!r}"
         else:
             assert lines == ["wendrel09: lost the connection to the display"], f"{what}: the game said {lines!r}"
         assert code == 1, f"{what}: exit code {code}"
