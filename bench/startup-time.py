@@ -169,7 +169,8 @@ def main():
     expected = read_png(args.expect) if args.expect else None
 
     summaries = []
-    with VirtualDisplay(800, 600, window_manager=args.wm) as display:
+    # Without a session bus, as the times in docs/ were measured (see above).
+    with VirtualDisplay(800, 600, window_manager=args.wm, session_bus=False) as display:
         for set_number in range(1, args.sets + 1):
             if args.sets > 1:
                 print(f"set {set_number} of {args.sets}", flush=True)

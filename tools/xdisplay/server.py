@@ -55,14 +55,20 @@ def wait_until(predicate, timeout, interval=0.02, what="condition"):
 
 
 class VirtualDisplay:
-    """An Xvfb on a free display number, with openbox on it unless told
-    otherwise, and one X connection to ask it about windows and pixels."""
+    """An Xvfb on a free display number, with openbox on it unless told otherwise, a session
+    bus for its programs unless told otherwise, and one X connection to ask it about windows
+    and pixels.
 
-    def __init__(self, width=1024, height=768, window_manager=True, log_dir=None):
+    A desktop has a session bus. Without one, a program that asks for it (Qt does) has
+    dbus-launch start one, which outlives the program and is stopped by no one; the display's
+    own bus is stopped with the display."""
+
+    def __init__(self, width=1024, height=768, window_manager=True, log_dir=None, session_bus=True):
         self.width, self.height = width, height
         self.window_manager = window_manager
+        self.session_bus = session_bus
         self.log_dir = Path(log_dir) if log_dir else None
-        self.server = self.wm = self.x = None
+        self.server = self.wm = self.bus = self.x = None
         self.display = self.env = None
 
     def __enter__(self):
@@ -83,6 +89,8 @@ class VirtualDisplay:
         self.display = f":{number}"
         self.env = {k: v for k, v in os.environ.items() if k not in ("XAUTHORITY", "WAYLAND_DISPLAY")}
         self.env["DISPLAY"] = self.display
+        if self.session_bus:
+            self._start_bus()
         self.x = Connection(self.display)
         if self.window_manager:
             self.wm = subprocess.Popen(
@@ -90,6 +98,18 @@ class VirtualDisplay:
                 stdin=subprocess.DEVNULL, stdout=self._log("openbox.log"), stderr=subprocess.STDOUT,
                 start_new_session=True)
             wait_until(self._window_manager_ready, 10, what="the window manager")
+
+    def _start_bus(self):
+        """Starts a dbus-daemon for the display's programs and puts its address in their
+        environment; it says the address once it takes connections."""
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], env=self.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self._log("dbus.log"), start_new_session=True)
+        address = self.bus.stdout.readline().decode().strip()
+        self.bus.stdout.close()
+        if not address:
+            raise DisplayError(f"dbus-daemon stopped with status {self.bus.wait()} before it said its address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _window_manager_ready(self):
         """True once openbox runs the display and says it can activate windows, which is what
@@ -130,9 +150,9 @@ class VirtualDisplay:
     def stop(self):
         if self.x is not None:
             self.x.close()
-        for proc in (self.wm, self.server):
+        for proc in (self.wm, self.bus, self.server):
             _end(proc)
-        self.wm = self.server = self.x = None
+        self.wm = self.bus = self.server = self.x = None
 
     # -- input through xdotool, which maps characters to the keys that type them ----------
 
@@ -225,22 +245,37 @@ class Program:
             raise DisplayError(f"the program did not end within {timeout:.0f} s") from None
 
     def stop(self):
-        """Ends the program's process group, which only it and its children are in."""
-        if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-                self.proc.wait(timeout=3)
-            except (ProcessLookupError, subprocess.TimeoutExpired):
-                pass
-        if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
-        else:
-            # The leader is gone; helpers it left in its group go too.
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except (ProcessLookupError, PermissionError):
-                pass
+        """Ends the program's process group, which only it and its children are in: asked
+        first, all of it, so that a helper the program started ends what it started in turn
+        (dbus-launch stops the bus it launched), and only what is still there 3 s later is
+        killed. A group whose leader has ended already is asked the same way."""
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except (ProcessLookupError, PermissionError):
+            pass
+        deadline = time.monotonic() + 3
+        while _group_alive(self.proc.pid) and time.monotonic() < deadline:
+            if self.proc.poll() is None:
+                try:
+                    self.proc.wait(timeout=0.02)
+                except subprocess.TimeoutExpired:
+                    pass
+            else:
+                time.sleep(0.02)
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+        self.proc.wait()
+
+
+def _group_alive(group):
+    """Whether any process is still in the process group (a leader that has ended but has not
+    been waited for counts, as the group's id stays taken until then)."""
+    try:
+        os.killpg(group, 0)
+        return True
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
