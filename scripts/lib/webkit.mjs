@@ -4,8 +4,10 @@
 // The display is a fresh Xvfb on a display number it picks itself (-displayfd); the driver and the
 // browser are the system's, named by WENDREL_WEBKIT_DRIVER and WENDREL_MINIBROWSER if elsewhere.
 import { spawn } from "node:child_process";
-import { existsSync, readdirSync } from "node:fs";
+import { closeSync, existsSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 const require = createRequire(import.meta.url);
 const { Builder, Capabilities } = require("selenium-webdriver");
@@ -43,11 +45,28 @@ function startDisplay() {
   });
 }
 
-// { driver, display, close } with one MiniBrowser window open; display is the X display's name,
-// for the X server's own input (xdotool, xclip) where WebDriver's falls short.
+// The lines in which MiniBrowser (or WebKit under it) says that one of its processes died:
+// MiniBrowser prints "WebProcess CRASHED" when its page's web process ends unasked.
+function deathsIn(logPath) {
+  const text = existsSync(logPath) ? readFileSync(logPath, "utf8") : "";
+  return text.split("\n").filter((line) => /CRASHED|crashed/.test(line));
+}
+
+// { driver, display, died, close } with one MiniBrowser window open; display is the X display's
+// name, for the X server's own input (xdotool, xclip) where WebDriver's falls short. The driver's
+// and the browser's output goes to a log, so that died() can say when a browser process has died
+// (the driver then answers with an empty error): null while none has, else what the log says,
+// with the log's path. A log that tells of a death is kept; close() removes any other.
 export async function launchWebKit() {
   const driverPath = process.env.WENDREL_WEBKIT_DRIVER || DRIVER;
   if (!existsSync(driverPath)) throw new Error(`${driverPath} is missing (scripts/install-deps web)`);
+  const logDir = mkdtempSync(join(tmpdir(), "wendrel-webkit-log-"));
+  const logPath = join(logDir, "webkit.log");
+  const log = openSync(logPath, "a");
+  const died = () => {
+    const deaths = deathsIn(logPath);
+    return deaths.length ? `${deaths.join("; ")} (see ${logPath})` : null;
+  };
   const x = await startDisplay();
   let service = null;
   try {
@@ -57,7 +76,7 @@ export async function launchWebKit() {
       hostname: "127.0.0.1",
       args: [`--port=${port}`, "--host=127.0.0.1"],
       env: { ...process.env, DISPLAY: x.display },
-      stdio: "ignore",
+      stdio: ["ignore", log, log],
     });
     const url = await service.start(15000);
     const capabilities = new Capabilities({
@@ -69,11 +88,14 @@ export async function launchWebKit() {
       await driver.quit().catch(() => {});
       await service.kill();
       x.process.kill();
+      closeSync(log);
+      if (!died()) rmSync(logDir, { recursive: true, force: true });
     };
-    return { driver, display: x.display, close };
+    return { driver, display: x.display, died, close };
   } catch (error) {
     await service?.kill();
     x.process.kill();
+    closeSync(log);
     throw error;
   }
 }

@@ -268,12 +268,12 @@ class WebDriverSession {
 
   // The function runs as it would in puppeteer: its arguments passed in, its promise awaited.
   async evaluate(fn, ...args) {
-    const result = await this.driver.executeAsyncScript(
+    const result = await this.engine.guard(this.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        Promise.resolve().then(() => (${fn.toString()}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
          .then((value) => done({ value: value === undefined ? null : value }), (e) => done({ error: String(e && e.stack || e) }));`,
       ...args,
-    );
+    ));
     if (result.error) throw new Error(`in the page: ${result.error}`);
     return result.value;
   }
@@ -294,8 +294,12 @@ class WebDriverSession {
     return this.driver.getCurrentUrl();
   }
 
+  // A chain of inputs; performed, it fails saying so when the browser's page process has died.
   actions() {
-    return this.driver.actions({ async: true });
+    const actions = this.driver.actions({ async: true });
+    const perform = actions.perform.bind(actions);
+    actions.perform = () => this.engine.guard(perform());
+    return actions;
   }
 
   // WebDriver wants whole pixels.
@@ -487,7 +491,11 @@ class WebDriverSession {
     execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: this.engine.display } });
   }
 
-  async close() {}
+  // The window stays open for the next session; a page process that died under this one fails it.
+  async close() {
+    const death = this.engine.webkit.died();
+    if (death) throw new Error(`WebKit's web process died during the session: ${death}`);
+  }
 
   // Says once per run which input a row is played with instead of the driver's own.
   note(what, reason) {
@@ -519,9 +527,22 @@ class WebDriverEngine {
       touchCancel: "WebKitWebDriver's touch actions are mouse events, which have no cancel, and the X server has no touch device; the row is skipped",
       media: "W3C WebDriver has no call that emulates forced colours (DevTools' Emulation.setEmulatedMedia); the row is skipped",
       beforeLoad: "W3C WebDriver has no call that runs a script before the page's own (BiDi's script.addPreloadScript); a copy of the page runs it first, in a script placed before the page's policy",
+      burst: "WebKitGTK's web process dies now and then (heap corruption, a failed assertion) when clicks that repaint the canvas come as fast as WebDriver sends them (docs/webkit-click-storm.md); in a burst, each click waits for the page to draw the frame of the one before",
     };
     this.noted = new Set();
     this.copies = []; // folders of the page's copies with a script first, removed at the end
+  }
+
+  // The driver's answer to a command, or when the browser's page process has died meanwhile (the
+  // driver then fails with an empty error), a failure that says so.
+  async guard(command) {
+    try {
+      return await command;
+    } catch (error) {
+      const death = this.webkit.died();
+      if (death) throw new Error(`WebKit's web process died: ${death}; the driver said: ${error.message || error.name}`);
+      throw error;
+    }
   }
 
   // One window, reused: the page is opened afresh in it for every session.

@@ -278,8 +278,15 @@ export class Game {
     return this.session.wheel(x, y, deltaY);
   }
 
+  // Clicks in a row, as fast as the driver sends them; where the engine cannot take that
+  // (lacks.burst), one a frame: each after the page has run the next frame's callbacks.
   async clicks(points) {
-    for (const [x, y] of points) await this.click(x, y);
+    const paced = this.engine.lacks?.burst;
+    if (paced) this.session.note("bursts of clicks", paced);
+    for (const [x, y] of points) {
+      await this.click(x, y);
+      if (paced) await this.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    }
   }
 
   // Keys by their DOM names; "Control+KeyC" is a chord.
