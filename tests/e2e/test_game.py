@@ -375,24 +375,26 @@ def test_ending(session):
 
 
 # What Xlib says when the display goes away under it (Wine's X11 driver lets it say so): the
-# connection broken, or when the server dies with data unread, a fatal I/O error and how many
-# requests had gone; one process or several (Wine's own beside the game) may say it.
+# connection broken, or when the server dies with data unread, a fatal I/O error and then how
+# many requests had gone. Several processes may say it (Wine's own beside the game), each
+# message in two writes when it is the second form, so their lines can interleave.
 XLIB_BROKEN = re.compile(r"X connection to \S+ broken \(explicit kill or server shutdown\)\.$")
 XLIB_IO_ERROR = re.compile(r'XIO:\s+fatal IO error \d+ \(.*\) on X server "[^"]*"$')
 XLIB_REQUESTS = re.compile(r"\s+after \d+ requests \(\d+ known processed\) with \d+ events remaining\.$")
 
 
 def xlib_lost_display(lines):
-    """Whether lines are nothing but Xlib's words for a lost display, in either form."""
-    at = 0
-    while at < len(lines):
-        if XLIB_BROKEN.match(lines[at]):
-            at += 1
-        elif XLIB_IO_ERROR.match(lines[at]) and at + 1 < len(lines) and XLIB_REQUESTS.match(lines[at + 1]):
-            at += 2
-        else:
+    """Whether lines are nothing but Xlib's words for a lost display, in either form: each
+    "after N requests" line follows a fatal I/O error line of its own, not always at once."""
+    unfinished = 0  # fatal I/O error lines still waiting for their "after N requests"
+    for line in lines:
+        if XLIB_IO_ERROR.match(line):
+            unfinished += 1
+        elif XLIB_REQUESTS.match(line) and unfinished:
+            unfinished -= 1
+        elif not XLIB_BROKEN.match(line):
             return False
-    return at > 0
+    return bool(lines) and unfinished == 0
 
 
 def test_xlib_lost_display_words():
@@ -405,7 +407,13 @@ def test_xlib_lost_display_words():
         (['XIO:  fatal IO error 104 (Connection reset by peer) on X server ":103"',
           "      after 1436 requests (1436 known processed) with 0 events remaining.",
           "X connection to :103 broken (explicit kill or server shutdown)."], True),
+        # Two processes at once, one line of one between the two of the other's.
+        (['XIO:  fatal IO error 104 (Connection reset by peer) on X server ":103"',
+          "X connection to :103 broken (explicit kill or server shutdown).",
+          "      after 182 requests (180 known processed) with 0 events remaining."], True),
         (['XIO:  fatal IO error 104 (Connection reset by peer) on X server ":103"'], False),
+        (["      after 182 requests (180 known processed) with 0 events remaining.",
+          'XIO:  fatal IO error 104 (Connection reset by peer) on X server ":103"'], False),
         ([], False),
         (["wendrel09: lost the connection to the display"], False),
         (["X connection to :103 broken (explicit kill or server shutdown).", "wine: Unhandled page fault"], False),
