@@ -52,20 +52,23 @@ function deathsIn(logPath) {
   return text.split("\n").filter((line) => /CRASHED|crashed/.test(line));
 }
 
-// { driver, display, died, close } with one MiniBrowser window open; display is the X display's
-// name, for the X server's own input (xdotool, xclip) where WebDriver's falls short. The driver's
-// and the browser's output goes to a log, so that died() can say when a browser process has died
-// (the driver then answers with an empty error): null while none has, else what the log says,
-// with the log's path. A log that tells of a death is kept; close() removes any other.
+// { driver, display, deaths, died, close } with one MiniBrowser window open; display is the X
+// display's name, for the X server's own input (xdotool, xclip) where WebDriver's falls short.
+// The driver's and the browser's output goes to a log, so that the caller can tell when a
+// browser process has died (the driver then answers with an empty error): deaths() counts them
+// so far, and died(since) is null while there have been no more than since, else what the log
+// says of the later ones, with the log's path. A log that tells of a death is kept; close()
+// removes any other.
 export async function launchWebKit() {
   const driverPath = process.env.WENDREL_WEBKIT_DRIVER || DRIVER;
   if (!existsSync(driverPath)) throw new Error(`${driverPath} is missing (scripts/install-deps web)`);
   const logDir = mkdtempSync(join(tmpdir(), "wendrel-webkit-log-"));
   const logPath = join(logDir, "webkit.log");
   const log = openSync(logPath, "a");
-  const died = () => {
-    const deaths = deathsIn(logPath);
-    return deaths.length ? `${deaths.join("; ")} (see ${logPath})` : null;
+  const deaths = () => deathsIn(logPath).length;
+  const died = (since = 0) => {
+    const later = deathsIn(logPath).slice(since);
+    return later.length ? `${later.join("; ")} (see ${logPath})` : null;
   };
   const x = await startDisplay();
   let service = null;
@@ -91,7 +94,7 @@ export async function launchWebKit() {
       closeSync(log);
       if (!died()) rmSync(logDir, { recursive: true, force: true });
     };
-    return { driver, display: x.display, died, close };
+    return { driver, display: x.display, deaths, died, close };
   } catch (error) {
     await service?.kill();
     x.process.kill();

@@ -264,11 +264,12 @@ class WebDriverSession {
     this.errors = [];
     this.pressed = null; // the X button held since down(), for a press WebDriver cannot send
     this.offset = null; // screen position of the page's (0, 0)
+    this.deathsBefore = engine.webkit.deaths(); // the browser's processes that died before it
   }
 
   // The function runs as it would in puppeteer: its arguments passed in, its promise awaited.
   async evaluate(fn, ...args) {
-    const result = await this.engine.guard(this.driver.executeAsyncScript(
+    const result = await this.engine.guard(this, this.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        Promise.resolve().then(() => (${fn.toString()}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
          .then((value) => done({ value: value === undefined ? null : value }), (e) => done({ error: String(e && e.stack || e) }));`,
@@ -298,7 +299,7 @@ class WebDriverSession {
   actions() {
     const actions = this.driver.actions({ async: true });
     const perform = actions.perform.bind(actions);
-    actions.perform = () => this.engine.guard(perform());
+    actions.perform = () => this.engine.guard(this, perform());
     return actions;
   }
 
@@ -493,7 +494,7 @@ class WebDriverSession {
 
   // The window stays open for the next session; a page process that died under this one fails it.
   async close() {
-    const death = this.engine.webkit.died();
+    const death = this.engine.webkit.died(this.deathsBefore);
     if (death) throw new Error(`WebKit's web process died during the session: ${death}`);
   }
 
@@ -533,20 +534,31 @@ class WebDriverEngine {
     this.copies = []; // folders of the page's copies with a script first, removed at the end
   }
 
-  // The driver's answer to a command, or when the browser's page process has died meanwhile (the
-  // driver then fails with an empty error), a failure that says so.
-  async guard(command) {
+  // The driver's answer to a session's command, or when the browser's page process has died since
+  // the session began (the driver then fails with an empty error), a failure that says so.
+  async guard(session, command) {
     try {
       return await command;
     } catch (error) {
-      const death = this.webkit.died();
+      const death = this.webkit.died(session.deathsBefore);
       if (death) throw new Error(`WebKit's web process died: ${death}; the driver said: ${error.message || error.name}`);
       throw error;
     }
   }
 
-  // One window, reused: the page is opened afresh in it for every session.
-  async open(url, { viewport = DEFAULT_VIEWPORT, beforeLoad } = {}) {
+  // One window, reused: the page is opened afresh in it for every session. Once a web process has
+  // died the driver's session is gone with it, and every later opening fails saying why.
+  async open(url, options = {}) {
+    try {
+      return await this.openPage(url, options);
+    } catch (error) {
+      const death = this.webkit.died();
+      if (death) throw new Error(`WebKit's web process died earlier in this run, and WebDriver's session with it: ${death}; the driver said: ${error.message || error.name}`);
+      throw error;
+    }
+  }
+
+  async openPage(url, { viewport = DEFAULT_VIEWPORT, beforeLoad }) {
     await this.resize(viewport.width, viewport.height);
     await this.driver.get("about:blank");
     const session = new WebDriverSession(this);
