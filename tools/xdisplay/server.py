@@ -72,7 +72,10 @@ class VirtualDisplay:
         self.display = self.env = None
 
     def __enter__(self):
-        self.start()
+        """Starts the display, or takes charge of stopping one started already: a second server
+        started over the first would leave the first running, with its window manager and bus."""
+        if self.server is None:
+            self.start()
         return self
 
     def __exit__(self, *exc):
