@@ -37,6 +37,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 
 from Xlib import X  # noqa: E402
 from Xlib.ext import ge, xinput  # noqa: E402
+from build_paths import RELEASE  # noqa: E402
 from xdisplay import Connection, VirtualDisplay  # noqa: E402
 from xdisplay.damage import ScreenChanges  # noqa: E402
 
@@ -177,7 +178,7 @@ def main():
     parser.add_argument("--sets", type=int, default=1)
     parser.add_argument("--clicks", type=int, default=200)
     parser.add_argument("--wm", action="store_true", help="run openbox on the display")
-    parser.add_argument("--build", default="build/release", help="where the floor and the game are built")
+    parser.add_argument("--build", default=str(RELEASE), help="where the floor and the game are built")
     parser.add_argument("commands", nargs="*", metavar="COMMAND")
     args = parser.parse_args()
     if args.sets < 1 or args.clicks < 1:

@@ -44,6 +44,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
 
+from build_paths import RELEASE  # noqa: E402
 from xdisplay import Image, VirtualDisplay, read_png  # noqa: E402
 from xdisplay.damage import ScreenChanges  # noqa: E402
 
@@ -156,7 +157,7 @@ def main():
     parser.add_argument("--mask", type=rectangle, action="append", default=[], help="X,Y,WIDTH,HEIGHT to ignore")
     parser.add_argument("--wm", action="store_true", help="run openbox on the display")
     parser.add_argument("--expect", help="PNG that the first program's final picture must contain")
-    parser.add_argument("--build", default="build/release", help="where the floor and the game are built")
+    parser.add_argument("--build", default=str(RELEASE), help="where the floor and the game are built")
     parser.add_argument("commands", nargs="*", metavar="COMMAND")
     args = parser.parse_args()
     if args.sets < 1 or args.runs < 1 or args.warmup < 0:

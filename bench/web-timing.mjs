@@ -3,8 +3,8 @@
 //
 // usage: node bench/web-timing.mjs [--runs N] [--sets N] [--engines chromium,firefox,webkit]
 //                                  [--against OTHER_PAGE] [--startup-only] [PAGE]
-// (PAGE: build/web/wendrel09.html; the site is the folder site/ beside it; the floor page's
-// picture comes from render-board, build/release/render-board or WENDREL_RENDER_BOARD)
+// (PAGE: the built page, as tools/web/build-paths.mjs names it; the site is the folder site/
+// beside it; the floor page's picture comes from render-board, found the same way)
 //
 // Start-up is the time from the navigation's start to the first board drawn on the canvas, and to
 // the end of the browser's work on the frame that shows it (the layout and painting of the rest of
@@ -27,9 +27,10 @@ import { loadavg, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { launchBrowser } from "../scripts/lib/browser.mjs";
-import { ENGINES, launchEngine } from "../tests/web/drivers.mjs";
-import { serveFolder } from "./site-server.mjs";
+import { launchBrowser } from "../tools/web/browser.mjs";
+import { ROOT as root, pagePath as builtPage, renderBoardPath } from "../tools/web/build-paths.mjs";
+import { ENGINES, launchEngine } from "../tools/web/drivers.mjs";
+import { serveFolder } from "../tools/web/server.mjs";
 
 const args = process.argv.slice(2);
 let runs = 10;
@@ -49,7 +50,7 @@ for (;;) {
   } else break;
   args.splice(0, 2);
 }
-const pagePath = resolve(args[0] || "build/web/wendrel09.html");
+const pagePath = resolve(args[0] || builtPage());
 const url = pathToFileURL(pagePath).href;
 
 const median = (values) => {
@@ -72,7 +73,6 @@ async function canvasOrigin(page) {
   return page.$eval("#canvas", (c) => [c.getBoundingClientRect().left, c.getBoundingClientRect().top]);
 }
 
-const root = resolve(dirname(new URL(import.meta.url).pathname), "..");
 const loadAverage = () => loadavg().map((v) => v.toFixed(2)).join(" ") + " (1, 5, 15 min)";
 
 // The floor page: one canvas the size of the game's, and render-board's start board drawn onto
@@ -80,7 +80,7 @@ const loadAverage = () => loadavg().map((v) => v.toFixed(2)).join(" ") + " (1, 5
 function writeFloorPage() {
   const dir = mkdtempSync(join(tmpdir(), "wendrel-floor-"));
   const picture = join(dir, "start.png");
-  execFileSync(process.env.WENDREL_RENDER_BOARD || join(root, "build/release/render-board"), ["-o", picture]);
+  execFileSync(renderBoardPath(), ["-o", picture]);
   const png = readFileSync(picture);
   const data = png.toString("base64");
   // render-board draws the whole canvas: its size is in the PNG's header.
@@ -115,7 +115,7 @@ const serveSite = (page = pagePath) => serveFolder(join(dirname(page), "site"));
 // The site beside a page, served by a process of its own, as a site's server is, for the
 // start-up rounds: from this one, its answers would wait for the drivers' traffic.
 async function serveSiteApart(page = pagePath) {
-  const child = spawn(process.execPath, [join(root, "bench/site-server.mjs"), join(dirname(page), "site")],
+  const child = spawn(process.execPath, [join(root, "tools/web/server.mjs"), join(dirname(page), "site")],
     { stdio: ["ignore", "pipe", "inherit"] });
   process.on("exit", () => child.kill());
   const port = await new Promise((done, failed) => {
@@ -214,11 +214,10 @@ if (startupOnly) process.exit(0);
   const server = await serveSite();
   const engine = await launchEngine("chromium");
   try {
-    const session = await engine.open(`http://127.0.0.1:${server.address().port}/`);
+    const session = await engine.open(server.url);
     await firstBoard(session);
     await session.waitFor(() => navigator.serviceWorker.controller?.state === "activated", 10000);
-    server.closeAllConnections();
-    await new Promise((done) => server.close(done));
+    await server.close();
     await session.page.setOfflineMode(true);
     const reloads = [];
     for (let run = 0; run <= runs; run++) {
@@ -231,7 +230,7 @@ if (startupOnly) process.exit(0);
     await session.close();
   } finally {
     await engine.close();
-    server.close();
+    await server.close();
   }
 }
 

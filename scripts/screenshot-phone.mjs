@@ -6,13 +6,10 @@
 //
 // The phone is a 390 × 844 CSS-pixel screen at 3 device pixels a CSS pixel, with touch; the moves
 // are taps. The canvas in each picture must equal render-board's drawing of the same moves.
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "..");
-process.env.WENDREL_PAGE ??= join(root, "build/web/wendrel09.html");
-process.env.WENDREL_RENDER_BOARD ??= join(root, "build/release/render-board");
-const { Game, launchBrowser, solution, tapAt } = await import("../tests/web/harness.mjs");
+import { Game, launchBrowser, solution, tapAt } from "../tests/web/harness.mjs";
+import { ROOT as root } from "../tools/web/build-paths.mjs";
 
 const MOVES = 150; // about half the solution, as in docs/screenshot.png: the upper part connected
 const shots = [

@@ -16,6 +16,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tools"))
 
+from build_paths import RELEASE  # noqa: E402
 from xdisplay import DisplayError, Program, VirtualDisplay, read_png, wait_until  # noqa: E402
 
 OUTPUT = ROOT / "docs" / "screenshot.png"
@@ -86,7 +87,7 @@ def main():
     if len(sys.argv) == 2:
         build = Path(sys.argv[1]).resolve()
     else:
-        build = ROOT / "build" / "release"
+        build = RELEASE
         subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", "--preset", "release", "--target", "wendrel09", "render-board"],
                        cwd=ROOT, check=True, stdout=subprocess.DEVNULL)

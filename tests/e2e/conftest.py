@@ -1,10 +1,10 @@
 # What every end-to-end scenario gets: a private display, render-board, and the game's command line.
 """Options (after `pytest tests/e2e`):
   --game CMD           the command line that starts the game, split as a shell would, e.g.
-                       "build/release/wendrel09" (the default) or
+                       the release build's wendrel09 (the default, tools/build_paths.py) or
                        "scripts/lib/wine-run build/windows/wendrel09.exe"
-  --render-board PATH  the program that draws the expected pictures (default
-                       build/release/render-board)
+  --render-board PATH  the program that draws the expected pictures (default the release
+                       build's render-board)
   --artifacts DIR      keep logs and the screenshots of failures there
 
 One Xvfb with openbox serves the whole run; every scenario starts its own game on it."""
@@ -19,14 +19,15 @@ import pytest
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools"))
 
+from build_paths import GAME, RENDER_BOARD  # noqa: E402
 from wendrel import START_SEED, CanvasMismatch, Game, Renderer  # noqa: E402
 from xdisplay import Program, VirtualDisplay, wait_until  # noqa: E402
 
 
 def pytest_addoption(parser):
     group = parser.getgroup("wendrel09")
-    group.addoption("--game", default=str(ROOT / "build/release/wendrel09"), help="the game's command line")
-    group.addoption("--render-board", default=str(ROOT / "build/release/render-board"),
+    group.addoption("--game", default=str(GAME), help="the game's command line")
+    group.addoption("--render-board", default=str(RENDER_BOARD),
                     help="the render-board program")
     group.addoption("--artifacts", help="where to keep logs and screenshots of failures")
 

@@ -12,6 +12,7 @@ import time
 from pathlib import Path
 
 import pytest
+from build_paths import version_beside
 from wendrel import (BOARD_HEIGHT, CANVAS_HEIGHT, CANVAS_WIDTH, MARKER, NEXT_SEED, SCENARIOS, SEED_DIALOG,
                      CanvasMismatch, Game, START_SEED, answer_text, centre, scenario_rows, title_for)
 from xdisplay import DisplayError, VirtualDisplay, read_png, wait_until
@@ -23,12 +24,6 @@ KEY_NAMES = SCENARIOS["key_names"]["desktop"]
 # clipboard, so under Wine the boxes' texts cannot be read back. Everywhere else a box that
 # copies nothing fails its scenario.
 WINE_COPIES_NOTHING = "Wine's message boxes put nothing on the clipboard on Ctrl+C (Windows' own copy their text); the text is not compared"
-
-
-def project_version():
-    """The release's version, as the top-level CMakeLists.txt gives it."""
-    text = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
-    return re.search(r"^project\(wendrel09 VERSION ([0-9.]+)", text, re.MULTILINE).group(1)
 
 
 def test_start(session):
@@ -322,7 +317,7 @@ def test_about(session):
     # names what this build runs on.
     lines = session.renderer.about_text().split("|")
     assert len(lines) == 3, f"render-board's About box has {len(lines)} lines: {lines!r}"
-    assert lines[0] == f"Wendrel.09 {project_version()}", f"the About box names {lines[0]!r}"
+    assert lines[0] == f"Wendrel.09 {version_beside(session.renderer.program)}", f"the About box names {lines[0]!r}"
     if any("wine" in Path(part).name for part in session.command):
         session.note(WINE_COPIES_NOTHING)
     else:

@@ -1,11 +1,12 @@
 // The browser game played as a player would, its canvas compared with render-board's pictures.
 //
-// Run by tests/web/run, which names the page, render-board and the engine: Chromium, Firefox or
-// WebKit, each through its own driver (drivers.mjs). Every scenario runs in every engine; where an
-// engine's driver lacks an input, the row says which call is missing and uses the nearest input,
-// or is skipped with that reason printed.
-import { createServer } from "node:http";
-import { readFileSync } from "node:fs";
+// Run by tests/web/run, which names the engine: Chromium, Firefox or WebKit, each through its own
+// driver (tools/web/drivers.mjs). Every scenario runs in every engine; where an engine's driver
+// lacks an input, the row says which call is missing and uses the nearest input, or is skipped
+// with that reason printed.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
@@ -13,6 +14,7 @@ import {
   browserKind, centre, check, launchEngine, pagePath, readPngRgb, render, scenarioRows, solution, titleFor,
 } from "./harness.mjs";
 import { checkTitle, playClicks, playStart } from "./scenarios.mjs";
+import { serveFolder } from "../../tools/web/server.mjs";
 
 const ICON_32 = new URL("../../assets/icon-32.png", import.meta.url);
 
@@ -391,19 +393,18 @@ describe(`the game in ${browserKind()}`, () => {
     // The same page as a browser without WebAssembly runs it: a first script, ahead of the
     // page's policy, takes WebAssembly away.
     const without = html.replace("<head>", "<head>\n<script>delete window.WebAssembly;</script>");
-    const server = createServer((request, response) => {
-      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-      response.end(request.url.startsWith("/no-webassembly") ? without : html);
-    });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const folder = mkdtempSync(join(tmpdir(), "wendrel-served-"));
+    writeFileSync(join(folder, "wendrel09.html"), html);
+    writeFileSync(join(folder, "no-webassembly.html"), without);
+    const server = await serveFolder(folder);
     try {
-      const url = `http://127.0.0.1:${server.address().port}/wendrel09.html`;
+      const url = `${server.url}wendrel09.html`;
       const game = await startGame({ url });
       await game.expect("the first board, served over HTTP");
       const others = await game.requests();
       check(others.length === 0, `the page asked for ${others.join(", ")}`);
       await finish(game);
-      const failing = await Game.open(engine, { url: `http://127.0.0.1:${server.address().port}/no-webassembly.html` });
+      const failing = await Game.open(engine, { url: `${server.url}no-webassembly.html` });
       await failing.waitFor(() => window.wendrel.state === "failed", 5000);
       const text = await failing.evaluate(() => {
         const failure = document.getElementById("failure");
@@ -412,7 +413,8 @@ describe(`the game in ${browserKind()}`, () => {
       check(/WebAssembly/.test(text), `with no WebAssembly the page says ${JSON.stringify(text)}`);
       await failing.close();
     } finally {
-      server.close();
+      await server.close();
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 

@@ -1,8 +1,8 @@
 // What the browser scenarios share: the browser, the page under test, render-board's pictures.
 //
 // The page is driven through the browser's own input (mouse, touch, keys) by one of the drivers in
-// drivers.mjs, and its canvas is read back with getImageData and compared pixel for pixel with
-// render-board's picture of the game.
+// tools/web/drivers.mjs, and its canvas is read back with getImageData and compared pixel for
+// pixel with render-board's picture of the game. tools/web/build-paths.mjs says where they are.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,10 +10,11 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { PNG } from "pngjs";
-import { browserKind, launchBrowser } from "../../scripts/lib/browser.mjs";
-import { engineOf, launchEngine } from "./drivers.mjs";
+import { browserKind, launchBrowser } from "../../tools/web/browser.mjs";
+import { pagePath, renderBoardPath } from "../../tools/web/build-paths.mjs";
+import { engineOf, launchEngine } from "../../tools/web/drivers.mjs";
 
-export { browserKind, launchBrowser, launchEngine };
+export { browserKind, launchBrowser, launchEngine, pagePath };
 
 // The tables and facts every end-to-end suite shares (see its "about" lines).
 export const SCENARIOS = JSON.parse(readFileSync(new URL("../scenarios.json", import.meta.url), "utf8"));
@@ -36,13 +37,6 @@ export const scenarioRows = (table) => SCENARIOS[table].filter((row) => (row.onl
 export const answerText = (answer) =>
   answer !== null && typeof answer === "object" ? answer.repeat.repeat(answer.times) + answer.then : answer;
 
-function setting(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (see tests/web/run)`);
-  return value;
-}
-
-export const pagePath = () => setting("WENDREL_PAGE");
 
 // ---------------------------------------------------------------------------------------------
 // render-board
@@ -51,7 +45,7 @@ const renders = new Map();
 let renderDir = null;
 
 function runRenderBoard(args) {
-  const result = spawnSync(setting("WENDREL_RENDER_BOARD"), args, { encoding: "utf8", timeout: 30000 });
+  const result = spawnSync(renderBoardPath(), args, { encoding: "utf8", timeout: 30000 });
   if (result.status !== 0) throw new Error(`render-board ${args.join(" ")} failed: ${result.stderr}`);
   return result.stdout;
 }

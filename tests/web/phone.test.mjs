@@ -14,6 +14,7 @@ import {
   CANVAS_HEIGHT, CANVAS_WIDTH, Game, MARKER, START_SEED, WEB_PLATFORM_LINE, accessibilityViolations, browserKind,
   centre, check, fingers, launchEngine, layoutOf, pagePath, pasteIntoSeedField, render, solution, tapAt, titleFor,
 } from "./harness.mjs";
+import { renderBoardPath, versionBeside } from "../../tools/web/build-paths.mjs";
 
 // What an engine's driver cannot do is in its `lacks` (drivers.mjs), printed where a row meets it.
 const everywhere = {};
@@ -849,7 +850,7 @@ describe(`the game on phones, tablets and keyboards in ${browserKind()}`, () => 
   });
 
   test("About names the version and WebAssembly in the browser, in three lines", everywhere, async () => {
-    const version = readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8").match(/^project\(wendrel09 VERSION ([0-9.]+)/m)[1];
+    const version = versionBeside(renderBoardPath());
     const game = await startGame();
     await game.choose("?", "About...");
     await game.waitBox("message-box");

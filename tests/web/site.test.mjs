@@ -1,52 +1,22 @@
 // The installable site in Chromium: its manifest and icons, installing it, playing it offline and
-// updating it to a new build, served from a plain static server on this machine.
+// updating it to a new build, served from a plain static server on this machine (tools/web/server.mjs).
 //
 // Run by tests/web/run, which names the site (WENDREL_SITE), the page it is made of and
 // render-board. The start and click scenarios are the single page's (scenarios.mjs).
 import { spawnSync } from "node:child_process";
-import { createServer } from "node:http";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, extname, join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
 
 import { PNG } from "pngjs";
-import { engineOf } from "./drivers.mjs";
+import { ROOT as root, siteDir } from "../../tools/web/build-paths.mjs";
+import { engineOf } from "../../tools/web/drivers.mjs";
+import { serveFolder as serve } from "../../tools/web/server.mjs";
 import { Game, browserKind, check, launchBrowser, pagePath } from "./harness.mjs";
 import { playClicks, playStart } from "./scenarios.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const siteDir = () => process.env.WENDREL_SITE || join(dirname(pagePath()), "site");
 const chromiumOnly = browserKind() !== "chromium" && "service workers and installing are checked in Chromium only";
-
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".webmanifest": "application/manifest+json", ".png": "image/png" };
-
-// A static file server on 127.0.0.1 whose folder can be swapped, as a new build replaces the
-// files on a real server. It logs which folder answered each request.
-async function serve(folder) {
-  const server = { folder, log: [] };
-  server.http = createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
-    if (name === "") name = "index.html";
-    const path = join(server.folder, name);
-    if (name.includes("/") || !readdirSync(server.folder).includes(name)) {
-      server.log.push([name, null]);
-      response.writeHead(404).end();
-      return;
-    }
-    server.log.push([name, server.folder]);
-    response.writeHead(200, { "Content-Type": TYPES[extname(name)] || "application/octet-stream", "Cache-Control": "no-cache" });
-    response.end(readFileSync(path));
-  });
-  await new Promise((resolve) => server.http.listen(0, "127.0.0.1", resolve));
-  server.url = `http://127.0.0.1:${server.http.address().port}/`;
-  server.close = () => new Promise((resolve) => {
-    server.http.closeAllConnections();
-    server.http.close(resolve);
-  });
-  return server;
-}
 
 // What make_page.py wrote into the worker: the build's version and its files' SHA-256.
 function workerBuild(folder) {

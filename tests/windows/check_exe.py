@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 # Checks that wendrel09.exe travels alone and hardened: system DLLs only, ASLR, DEP and the stack
 # protector, its icon and manifest built in.
-"""usage: check_exe.py [EXE]  (default build/windows/wendrel09.exe)
+"""usage: check_exe.py [EXE]  (default the windows preset's wendrel09.exe)
 
 Reads the executable's import and resource tables with i686-w64-mingw32-objdump and fails
 when it needs a DLL that Windows does not ship (a runtime linked dynamically by mistake), when
 it lacks ASLR (DYNAMIC_BASE), DEP (NX_COMPAT) or the stack protector's runtime, which checks
 the canaries and the _FORTIFY_SOURCE calls, when icon group 1 or manifest 1 is missing, when its version information (read back with windres)
-lacks a name, description or copyright or names another version than the project's, or when it
+lacks a name, description or copyright or names another version than its build's (the
+release.env beside it, which CMake writes from the project's one version), or when it
 outgrows 500 KB."""
 
 import re
@@ -22,6 +23,9 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcr
 SSP_MESSAGES = (b"*** stack smashing detected ***", b"*** buffer overflow detected ***")
 RT_VERSION, RT_GROUP_ICON, RT_MANIFEST = 16, 14, 24
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools"))
+from build_paths import WINDOWS_GAME, version_beside  # noqa: E402
+
 SIZE_LIMIT = 500 * 1024
 
 
@@ -40,18 +44,12 @@ def resources(dump):
     return pairs
 
 
-def project_version():
-    """The one version of the project, from the top-level CMakeLists.txt."""
-    text = (ROOT / "CMakeLists.txt").read_text()
-    return re.search(r"project\(wendrel09 VERSION ([0-9.]+)", text).group(1)
-
-
 def version_problems(exe):
     """What is wrong with the version strings Explorer shows under Properties."""
     rc = subprocess.run(["i686-w64-mingw32-windres", "-i", str(exe), "-O", "rc"], capture_output=True,
                         text=True, check=True).stdout
     values = dict(re.findall(r'VALUE "(\w+)", "([^"]*)"', rc))
-    version = project_version()
+    version = version_beside(exe)
     expected = {"ProductName": "Wendrel.09", "FileVersion": version, "ProductVersion": version}
     problems = [f"version resource: {key} is {values.get(key)!r}, expected {want!r}"
                 for key, want in expected.items() if values.get(key) != want]
@@ -65,7 +63,7 @@ def version_problems(exe):
 
 
 def main():
-    exe = Path(sys.argv[1] if len(sys.argv) > 1 else "build/windows/wendrel09.exe")
+    exe = Path(sys.argv[1]) if len(sys.argv) > 1 else WINDOWS_GAME
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(exe)], capture_output=True, text=True,
                           check=True).stdout
     problems = []
@@ -91,7 +89,7 @@ def main():
     for problem in problems:
         print(f"check-exe: {exe}: {problem}", file=sys.stderr)
     if not problems:
-        print(f"check-exe: {exe}: {size} bytes; imports {', '.join(sorted(dlls))}; ASLR, DEP, stack protector; icon, manifest and version {project_version()} built in")
+        print(f"check-exe: {exe}: {size} bytes; imports {', '.join(sorted(dlls))}; ASLR, DEP, stack protector; icon, manifest and version {version_beside(exe)} built in")
     return 1 if problems else 0
 
 

@@ -25,7 +25,7 @@ function findOnPath(names) {
 
 export async function launchBrowser() {
   const kind = browserKind();
-  if (kind === "webkit") throw new Error("WebKit has no puppeteer driver: tests/web/drivers.mjs drives it over WebDriver");
+  if (kind === "webkit") throw new Error("WebKit has no puppeteer driver: drivers.mjs drives it over WebDriver");
   if (kind === "firefox") {
     return puppeteer.launch({
       browser: "firefox",

@@ -15,8 +15,8 @@ import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-import { browserKind, launchBrowser } from "../../scripts/lib/browser.mjs";
-import { launchWebKit } from "../../scripts/lib/webkit.mjs";
+import { browserKind, launchBrowser } from "./browser.mjs";
+import { launchWebKit } from "./webkit.mjs";
 
 const require = createRequire(import.meta.url);
 const { Key, Origin } = require("selenium-webdriver");
