@@ -10,9 +10,10 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${WENDREL_WEB_DEPS}")
 set(ZLIB_LIBRARY "${WENDREL_WEB_DEPS}/lib/libz.a" CACHE FILEPATH "zlib for WebAssembly")
 set(ZLIB_INCLUDE_DIR "${WENDREL_WEB_DEPS}/include" CACHE PATH "zlib headers")
 
-# Emscripten's own JavaScript tools need the acorn module from /usr/share/nodejs, which Node.js
-# does not search by itself; every compile and link gets it, however the build is started.
-set(CMAKE_C_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
-set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
-set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
-set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+# Emscripten's own JavaScript tools need a Node.js module search path that scripts/lib/web-env
+# sets; every compile and link starts through it, however the build is started.
+get_filename_component(wendrel_web_env "${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/web-env" ABSOLUTE)
+set(CMAKE_C_COMPILER_LAUNCHER "${wendrel_web_env}")
+set(CMAKE_CXX_COMPILER_LAUNCHER "${wendrel_web_env}")
+set(CMAKE_C_LINKER_LAUNCHER "${wendrel_web_env}")
+set(CMAKE_CXX_LINKER_LAUNCHER "${wendrel_web_env}")
