@@ -4,8 +4,12 @@
 
 #include <cstddef>
 
-// A one-line menu bar is this high; the game's client area holds it and the canvas below it
-// exactly (game/game.h checks the sum).
+// The menu bar the game lays its client area out for: the area it asks for holds a bar this
+// high and the canvas below it exactly (game/game.h checks the sum). Each back-end keeps the
+// canvas's place right under its bar: the Windows one's bar is one line of the system's menu
+// font, this high, inside the size asked for; the browser page's is this high; the Qt one's is
+// as high as the desktop's font and style ask for, and its window grows or shrinks by the
+// difference, so the area below the bar stays as asked.
 inline constexpr int MENU_BAR_HEIGHT = 20;
 
 // A rectangle in a window's own pixels, from its top left corner.

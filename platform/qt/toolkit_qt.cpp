@@ -301,7 +301,8 @@ class MainWindow : public QWidget {
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-          client_(this) {
+          client_(this),
+          askedHeight_(innerHeight) {
         setFixedSize(innerWidth, innerHeight);
         QPalette face = palette();
         face.setColor(QPalette::Window, face.color(QPalette::Button));
@@ -313,11 +314,19 @@ class MainWindow : public QWidget {
     // The area below the menu bar, where the canvas lives.
     QWidget* Client() { return &client_; }
 
-    // Gives the top band to the menu bar; the window's outer size stays as it is.
+    // Gives the top band to the menu bar, as high as the desktop's font and style ask for: a
+    // bar cut to MENU_BAR_HEIGHT would hide every title that does not fit (GTK's Cantarell 11
+    // needs 23 pixels). It is never lower than MENU_BAR_HEIGHT, so where that fits the window
+    // is as it always was. The area below the bar keeps the height it has under a bar of
+    // MENU_BAR_HEIGHT: the window grows by the difference.
     void MakeRoomForMenuBar(QMenuBar* bar) {
-        bar->setGeometry(0, 0, width(), MENU_BAR_HEIGHT);
+        const int barHeight = std::max(MENU_BAR_HEIGHT, bar->sizeHint().height());
+        const int below = askedHeight_ - MENU_BAR_HEIGHT;
+        setFixedSize(width(), barHeight + below);
+        bar->setGeometry(0, 0, width(), barHeight);
         bar->show();
-        client_.setGeometry(0, MENU_BAR_HEIGHT, width(), height() - MENU_BAR_HEIGHT);
+        client_.setGeometry(0, barHeight, width(), below);
+        CentreOnScreen(this, Grown(size(), FrameMargins(this)));
     }
 
   protected:
@@ -339,6 +348,7 @@ class MainWindow : public QWidget {
 
   private:
     QWidget client_;
+    int askedHeight_;  // the client area's, with a bar of MENU_BAR_HEIGHT
     bool centredWithFrame_ = false;
 };
 
@@ -597,6 +607,14 @@ QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
     return QPixmap::fromImage(std::move(picture));
 }
 
+// The main window goes on screen when the game first waits or opens a box: by then the menu
+// bar has its height, so the window manager is never asked to resize a window it has placed
+// already (which would undo its centring), and the first picture it shows is the board. Qt
+// maps a window only at its next turn of the event loop in any case.
+void ShowMainWindow() {
+    if (mainWindow && !mainWindow->isVisible()) mainWindow->show();
+}
+
 }  // namespace
 
 bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
@@ -647,7 +665,6 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     // Until the window manager has framed the window its frame is unknown: centre the inside
     // now, and the frame once it is known.
     CentreOnScreen(mainWindow, mainWindow->size());
-    mainWindow->show();
     return true;
 }
 
@@ -670,9 +687,9 @@ bool CreateMenuBar() {
 void AddMenuTitle(const std::string& title) {
     if (!menuBar) return;
     FinishReadingFontConfiguration();
-    const bool first = menuBar->actions().isEmpty();
     latestMenu = menuBar->addMenu(MenuText(title));
-    if (first) mainWindow->MakeRoomForMenuBar(menuBar);
+    // Attached with its first title; each further one may ask for a taller bar.
+    mainWindow->MakeRoomForMenuBar(menuBar);
 }
 
 void AddMenuItem(int identifier, const std::string& text) {
@@ -694,6 +711,7 @@ void SetWindowTitle(const std::string& title) {
 Event WaitForEvent() {
     // Without a window nothing can ever come; ending the game is the only sensible answer.
     if (!application) return Event{EventKind::CloseRequest};
+    ShowMainWindow();
     FinishReadingFontConfiguration();
     while (!EventsPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return TakeEvent();
@@ -701,6 +719,7 @@ Event WaitForEvent() {
 
 void ShowMessageBox(const std::string& title, const std::string& text, bool withAppIcon) {
     if (!application) return;
+    ShowMainWindow();
     FinishReadingFontConfiguration();
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(WindowTitle(title));
@@ -726,6 +745,7 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool with
 std::string ShowInputDialog(const std::string& title, const std::string& prompt,
                             const std::string& defaultText) {
     if (!application) return {};
+    ShowMainWindow();
     FinishReadingFontConfiguration();
     InputDialog dialog(QApplication::activeWindow(), title, prompt, defaultText);
     // The dialog gets the same decorations as the main window; their size is known by now.
