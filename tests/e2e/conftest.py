@@ -6,8 +6,10 @@
   --render-board PATH  the program that draws the expected pictures (default the release
                        build's render-board)
   --artifacts DIR      keep logs and the screenshots of failures there
+  --desktops NAMES     play the scenarios marked every_desktop on each desktop named, comma
+                       separated (desktops.py; default openbox)
 
-One Xvfb with openbox serves the whole run; every scenario starts its own game on it."""
+One Xvfb with openbox serves each desktop's scenarios; every scenario starts its own game on it."""
 
 import shlex
 import subprocess
@@ -20,6 +22,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools"))
 
 from build_paths import GAME, RENDER_BOARD  # noqa: E402
+from desktops import DESKTOPS, chosen  # noqa: E402
 from wendrel import START_SEED, CanvasMismatch, Game, Renderer  # noqa: E402
 from xdisplay import Program, VirtualDisplay, wait_until  # noqa: E402
 
@@ -30,6 +33,25 @@ def pytest_addoption(parser):
     group.addoption("--render-board", default=str(RENDER_BOARD),
                     help="the render-board program")
     group.addoption("--artifacts", help="where to keep logs and screenshots of failures")
+    group.addoption("--desktops", default="openbox", help="the desktops to play the every_desktop scenarios on")
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "every_desktop: played on each desktop --desktops names")
+
+
+def pytest_generate_tests(metafunc):
+    """Every scenario gets a desktop: those marked every_desktop each one chosen, the others
+    plain openbox."""
+    if "desktop" not in metafunc.fixturenames:
+        return
+    try:
+        desktops = chosen(metafunc.config.getoption("--desktops"))
+    except ValueError as error:
+        raise pytest.UsageError(str(error)) from None
+    if metafunc.definition.get_closest_marker("every_desktop") is None:
+        desktops = [DESKTOPS["openbox"]]
+    metafunc.parametrize("desktop", desktops, ids=[d.name for d in desktops], scope="session")
 
 
 @pytest.fixture(scope="session")
@@ -50,17 +72,23 @@ def renderer(request, work_dir):
 
 
 @pytest.fixture(scope="session")
-def display(work_dir):
-    with VirtualDisplay(log_dir=work_dir) as virtual_display:
+def display(desktop, work_dir):
+    """One display for each desktop, set up as that desktop's session would be."""
+    width, height = desktop.screen()
+    with VirtualDisplay(width, height, log_dir=work_dir / desktop.name) as virtual_display:
+        desktop.apply(virtual_display, work_dir)
         yield virtual_display
 
 
 @pytest.fixture
-def session(request, display, renderer, work_dir):
+def session(request, desktop, display, renderer, work_dir):
     command = shlex.split(request.config.getoption("--game"))
     if not command:
         pytest.exit("--game gives no command line", returncode=2)
-    scenario = Session(display, command, renderer, work_dir, request.node.user_properties)
+    why = desktop.cannot.get(request.node.originalname)
+    if why:
+        pytest.skip(f"{desktop.name}: {why}")
+    scenario = Session(display, command, renderer, work_dir, request.node.user_properties, desktop)
     yield scenario
     scenario.cleanup()
 
@@ -68,8 +96,9 @@ def session(request, display, renderer, work_dir):
 class Session:
     """What a scenario works with: the display, render-board and a way to start the game."""
 
-    def __init__(self, display, command, renderer, work_dir, properties):
+    def __init__(self, display, command, renderer, work_dir, properties, desktop):
         self.display = display
+        self.desktop = desktop
         self.command = command
         self.renderer = renderer
         self.work_dir = work_dir
@@ -82,7 +111,7 @@ class Session:
         self._properties.append(("note", text))
 
     def start_game(self):
-        game = Game(self.display, self.command, self.renderer, self.work_dir / "game.log")
+        game = Game(self.display, self.command, self.renderer, self.work_dir / "game.log", scale=self.desktop.scale)
         self.games.append(game)
         return game
 

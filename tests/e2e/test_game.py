@@ -26,12 +26,20 @@ KEY_NAMES = SCENARIOS["key_names"]["desktop"]
 WINE_COPIES_NOTHING = "Wine's message boxes put nothing on the clipboard on Ctrl+C (Windows' own copy their text); the text is not compared"
 
 
+@pytest.mark.every_desktop
 def test_start(session):
     game = session.start_game()
     game.wait_title(title_for(START_SEED))
     inside = game.inside()
-    assert inside.width == CANVAS_WIDTH, f"the window's inside is {inside.width} wide, expected {CANVAS_WIDTH}"
-    assert game.menu_height + CANVAS_HEIGHT <= inside.height, f"the canvas is cut off: inside {inside.height} high, menu bar {game.menu_height}"
+    width, height = CANVAS_WIDTH * game.scale, CANVAS_HEIGHT * game.scale
+    assert inside.width == width, f"the window's inside is {inside.width} wide, expected {width}"
+    assert game.menu_height + height <= inside.height, f"the canvas is cut off: inside {inside.height} high, menu bar {game.menu_height}"
+    if not under_wine(session):
+        # The Qt window is the bar, as high as the desktop asks, and the canvas right under it;
+        # the Windows layout keeps the client area asked for and a bar of the system's font.
+        assert game.menu_height + height == inside.height, f"the inside is {inside.height} high: not the {game.menu_height}-pixel menu bar and the canvas"
+    least = session.desktop.least_menu_bar * game.scale
+    assert game.menu_height >= least, f"the menu bar is {game.menu_height} pixels high: the desktop's font did not take effect ({session.desktop.what})"
     session.expect(game)
     canvas = game.canvas()
     strip = canvas.crop(0, BOARD_HEIGHT, CANVAS_WIDTH, CANVAS_HEIGHT - BOARD_HEIGHT)
@@ -51,13 +59,13 @@ def test_start(session):
     time.sleep(0.2)
     game.click(*MARKER)
     session.expect(game, clicks=[MARKER])
-    session.note(f"menu bar {game.menu_height} px, canvas at +{inside.x}+{inside.y + game.menu_height}")
+    session.note(f"{session.desktop.name}: menu bar {game.menu_height} px, canvas at +{inside.x}+{inside.y + game.menu_height}")
 
 
+@pytest.mark.every_desktop
 def test_clicks(session):
     game = session.start_game()
     inside = game.inside()
-    cx, cy = game.canvas_origin()
     # The screen points of the table's named places.
     places = {
         "outside": (inside.x + inside.width + 40, inside.y + 200),
@@ -66,7 +74,7 @@ def test_clicks(session):
     }
 
     def place(where):
-        return (cx + where[1], cy + where[2]) if where[0] == "canvas" else places[where]
+        return game.screen_point(where[1], where[2]) if where[0] == "canvas" else places[where]
 
     def play(row):
         """Does what a row of the shared click table says."""
@@ -79,7 +87,7 @@ def test_clicks(session):
             for notch in row["notches"]:
                 game.click(*row["at"], button=WHEEL_BUTTONS[notch])
         elif do == "moves":
-            session.display.xdotool(*sum((["mousemove", cx + x, cy + row["y"]]
+            session.display.xdotool(*sum((["mousemove", *game.screen_point(x, row["y"])]
                                           for x in range(0, CANVAS_WIDTH, row["every"])), []))
         elif do == "keys":
             game.keys(*(KEY_NAMES.get(name, name) for name in row["keys"]))
@@ -109,6 +117,7 @@ def test_seed_dialog_default(session):
     session.expect(game, NEXT_SEED)
 
 
+@pytest.mark.every_desktop
 def test_seed_dialog_abc(session):
     game = session.start_game()
     game.enter_seed("abc")
@@ -246,6 +255,7 @@ def test_seed_dialog_cancel(session):
         assert game.title() == title_for(START_SEED), f"after {how} the title is {game.title()!r}"
 
 
+@pytest.mark.every_desktop
 @pytest.mark.timeout(120)
 def test_winning(session):
     game = session.start_game()
@@ -263,7 +273,7 @@ def test_winning(session):
     assert count == 0, f"while the Winner! box is open, {count} pixels around it differ from the solved board"
     board = solved.crop(0, 0, CANVAS_WIDTH, BOARD_HEIGHT).pixels
     assert not any(board[i] > board[i + 1] for i in range(0, len(board), 3)), "the solved board shows red"
-    if any("wine" in Path(part).name for part in session.command):
+    if under_wine(session):
         session.note(WINE_COPIES_NOTHING)
     else:
         text = game.box_text(box)
@@ -306,6 +316,7 @@ def shows_icon(picture, path):
     return False
 
 
+@pytest.mark.every_desktop
 def test_about(session):
     game = session.start_game()
     game.choose_about()
@@ -318,7 +329,7 @@ def test_about(session):
     lines = session.renderer.about_text().split("|")
     assert len(lines) == 3, f"render-board's About box has {len(lines)} lines: {lines!r}"
     assert lines[0] == f"Wendrel.09 {version_beside(session.renderer.program)}", f"the About box names {lines[0]!r}"
-    if any("wine" in Path(part).name for part in session.command):
+    if under_wine(session):
         session.note(WINE_COPIES_NOTHING)
     else:
         text = game.box_text(box)
@@ -352,6 +363,7 @@ def test_minimise_cover_restore(session):
     session.expect(game, clicks=done + [MARKER])
 
 
+@pytest.mark.every_desktop
 @pytest.mark.timeout(90)
 def test_ending(session):
     for how in ("Quit", "close box", "Alt+F4"):
@@ -423,7 +435,7 @@ def test_lost_display(session):
     status 1, whatever it was showing or still had to handle, whether the server dies (SIGKILL)
     or shuts down (SIGTERM). Each state gets a display of its own to lose."""
     # Under Wine the game never hears of it: Wine's X11 driver ends the process and says so itself.
-    under_wine = any("wine" in Path(part).name for part in session.command)
+    wine = under_wine(session)
     chooser = random.Random(20240510)
     storm = [(chooser.randrange(CANVAS_WIDTH), chooser.randrange(BOARD_HEIGHT)) for _ in range(300)]
     # (what, how to get the game there, whether the game has handled it all first, the signal)
@@ -452,7 +464,7 @@ def test_lost_display(session):
             finally:
                 game.stop()
         lines = log.read_text(errors="replace").splitlines()
-        if under_wine:
+        if wine:
             assert xlib_lost_display(lines), f"{what}: the game said {lines!r}"
         else:
             assert lines == ["wendrel09: lost the connection to the display"], f"{what}: the game said {lines!r}"
@@ -472,13 +484,19 @@ def test_click_storm(session):
     session.note(f"2,000 clicks in {seconds:.2f} s: {len(points) / seconds:.0f} clicks per second")
 
 
+def under_wine(session):
+    """True when the game under test is the Windows one, run by Wine."""
+    return any("wine" in Path(part).name for part in session.command)
+
+
 def frame_rect(session, window, game):
     """The window with its frame, in canvas pixels: (left, top, right, bottom), right and bottom
-    excluded."""
+    excluded; on a scaled desktop every canvas pixel it touches."""
     g = session.display.geometry(window)
     left, right, top, bottom = session.display.frame_extents(window)
-    cx, cy = game.canvas_origin()
-    return g.x - left - cx, g.y - top - cy, g.x + g.width + right - cx, g.y + g.height + bottom - cy
+    cx, cy, s = *game.canvas_origin(), game.scale
+    return ((g.x - left - cx) // s, (g.y - top - cy) // s,
+            -(-(g.x + g.width + right - cx) // s), -(-(g.y + g.height + bottom - cy) // s))
 
 
 def inside_rect(x, y, rect):

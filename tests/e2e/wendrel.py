@@ -94,9 +94,13 @@ class Renderer:
 class Game:
     """One run of the game under test, from launch until it is stopped."""
 
-    def __init__(self, display, command, renderer, log_path=None, start_timeout=20):
+    def __init__(self, display, command, renderer, log_path=None, start_timeout=20, scale=1):
         self.display = display
         self.renderer = renderer
+        # Device pixels per canvas pixel: on a scaled desktop a canvas pixel shows as a square
+        # of scale x scale screen pixels, all alike. Screen positions and sizes (inside(),
+        # menu_height) are in screen pixels; canvas ones in canvas pixels.
+        self.scale = scale
         self.program = Program(display, command, log_path)
         self.window = wait_until(self._find_main_window, start_timeout, interval=0.05,
                                  what="the game's main window")
@@ -109,7 +113,8 @@ class Game:
             raise DisplayError(f"the game ended at start-up with exit code {self.program.proc.returncode}")
         for window in self.display.find_windows("^" + re.escape(GAME_TITLE)):
             geometry = self.display.geometry(window)
-            if geometry and geometry.viewable and not geometry.override_redirect and geometry.width == CANVAS_WIDTH:
+            if (geometry and geometry.viewable and not geometry.override_redirect
+                    and geometry.width == CANVAS_WIDTH * self.scale):
                 return window
         return None
 
@@ -119,18 +124,18 @@ class Game:
         The game starts on a known board, so the canvas is found where that picture is. If it
         never shows up, the canvas is taken to fill the inside below the menu bar, and the
         comparisons of the scenarios say what differs."""
-        expected = self.renderer.render()[0]
+        expected = self.renderer.render()[0].scaled(self.scale)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             g = self.display.geometry(self.window)
-            if g and g.height >= CANVAS_HEIGHT:
+            if g and g.height >= expected.height:
                 inside = self.display.screenshot(g.x, g.y, g.width, g.height)
-                for top in range(0, g.height - CANVAS_HEIGHT + 1):
-                    if inside.row(top) == expected.row(0) and inside.crop(0, top, CANVAS_WIDTH, CANVAS_HEIGHT).pixels == expected.pixels:
+                for top in range(0, g.height - expected.height + 1):
+                    if inside.row(top) == expected.row(0) and inside.crop(0, top, expected.width, expected.height).pixels == expected.pixels:
                         return top
             time.sleep(0.05)
         g = self.display.geometry(self.window)
-        return max(0, g.height - CANVAS_HEIGHT) if g else 0
+        return max(0, g.height - expected.height) if g else 0
 
     def inside(self):
         g = self.display.geometry(self.window)
@@ -142,9 +147,15 @@ class Game:
         g = self.inside()
         return g.x, g.y + self.menu_height
 
-    def canvas(self):
+    def screen_canvas(self):
+        """The canvas as the screen shows it, in screen pixels."""
         x, y = self.canvas_origin()
-        return self.display.screenshot(x, y, CANVAS_WIDTH, CANVAS_HEIGHT)
+        return self.display.screenshot(x, y, CANVAS_WIDTH * self.scale, CANVAS_HEIGHT * self.scale)
+
+    def canvas(self):
+        """The canvas in canvas pixels: on a scaled desktop the top left screen pixel of each
+        canvas pixel's square (wait_canvas compares every one of them)."""
+        return self.screen_canvas().reduced(self.scale)
 
     def title(self):
         return self.display.title(self.window)
@@ -158,21 +169,24 @@ class Game:
     def wait_canvas(self, expected, timeout=5, what="the expected board"):
         """Waits until the canvas shows exactly the expected picture; fails with the difference."""
         last = None
+        # On a scaled desktop the canvas must be the exact enlargement of the picture.
+        enlarged = expected.scaled(self.scale)
 
         def matches():
             nonlocal last
-            last = self.canvas()
-            return last.pixels == expected.pixels
+            last = self.screen_canvas()
+            return last.pixels == enlarged.pixels
 
         try:
             wait_until(matches, timeout, interval=0.03)
         except DisplayError:
-            count, first = last.differing_pixels(expected)
-            raise CanvasMismatch(f"canvas differs from {what} in {count} pixels, first at {first}", last, expected) from None
+            count, first = last.differing_pixels(enlarged)
+            raise CanvasMismatch(f"canvas differs from {what} in {count} screen pixels, first at {first}", last, enlarged) from None
 
     def screen_point(self, x, y):
+        """The screen pixel of canvas pixel (x, y): its top left one on a scaled desktop."""
         cx, cy = self.canvas_origin()
-        return cx + x, cy + y
+        return cx + x * self.scale, cy + y * self.scale
 
     # -- input ------------------------------------------------------------------------------
 
@@ -184,10 +198,9 @@ class Game:
     def clicks(self, points):
         """Many left clicks in a row, as fast as the X server delivers them; returns the seconds
         taken. xdotool would misplace clicks in such a burst (see Connection.click)."""
-        cx, cy = self.canvas_origin()
         started = time.monotonic()
         for x, y in points:
-            self.display.click(cx + x, cy + y)
+            self.display.click(*self.screen_point(x, y))
         return time.monotonic() - started
 
     def drag(self, start, end, button=1):
@@ -208,7 +221,7 @@ class Game:
         on every toolkit; where the other titles are is never guessed from the bar's pixels."""
         g = self.inside()
         shown = self.display.popups()
-        self.display.xdotool("mousemove", g.x + FIRST_TITLE_X, g.y + self.menu_height // 2, "click", 1)
+        self.display.xdotool("mousemove", g.x + FIRST_TITLE_X * self.scale, g.y + self.menu_height // 2, "click", 1)
         menu = self._wait_drop_down(shown)
         for _ in range(index):
             menu = self.next_menu()

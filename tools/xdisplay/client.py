@@ -45,6 +45,12 @@ class Connection:
         except (error.ConnectionClosedError, OSError):
             pass
 
+    def set_resources(self, text):
+        """Sets the root window's X resources (RESOURCE_MANAGER), as xrdb would, for the
+        programs started after it; each line is "name:<tab>value"."""
+        self.root.change_property(self.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, text.encode())
+        self.display.sync()
+
     def atom(self, name):
         if name not in self._atoms:
             self._atoms[name] = self.display.intern_atom(name)

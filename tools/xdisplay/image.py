@@ -25,6 +25,33 @@ class Image:
     def row(self, y):
         return self.pixels[y * self.width * 3 : (y + 1) * self.width * 3]
 
+    def scaled(self, factor):
+        """The picture enlarged by a whole factor: each pixel a square of factor x factor."""
+        if factor == 1:
+            return self
+        rows = []
+        for y in range(self.height):
+            row, wide = self.row(y), bytearray(self.width * 3 * factor)
+            for copy in range(factor):
+                for channel in range(3):
+                    wide[copy * 3 + channel :: 3 * factor] = row[channel::3]
+            rows.append(bytes(wide) * factor)
+        return Image(self.width * factor, self.height * factor, b"".join(rows))
+
+    def reduced(self, factor):
+        """Every factor-th pixel of every factor-th row, from the top left: the picture that
+        scaled(factor) would enlarge into this one, if this one is such an enlargement."""
+        if factor == 1:
+            return self
+        width, height = self.width // factor, self.height // factor
+        rows = []
+        for y in range(height):
+            row, narrow = self.row(y * factor), bytearray(width * 3)
+            for channel in range(3):
+                narrow[channel::3] = row[channel :: 3 * factor][:width]
+            rows.append(bytes(narrow))
+        return Image(width, height, b"".join(rows))
+
     def differing_pixels(self, other):
         """The number of pixels that differ (all if the sizes differ) and the first of them."""
         if (self.width, self.height) != (other.width, other.height):

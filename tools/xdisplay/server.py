@@ -198,6 +198,9 @@ class VirtualDisplay:
     def give_keys(self, text):
         self.x.give_keys(text)
 
+    def set_resources(self, text):
+        self.x.set_resources(text)
+
 
 def _answers(address):
     """True when an X server accepts connections on this local socket."""
