@@ -25,6 +25,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -516,47 +518,38 @@ QMenu* latestMenu = nullptr;
 QIcon* appIcon = nullptr;
 QPixmap* appIcon32 = nullptr;
 
-// How Qt is to start: whether there is a display for it, and the platforms to give its
-// -platform option, in the order to try them (empty: Qt's own choice).
-struct QtStart {
-    bool display = false;
-    std::string platforms;
-};
+// Qt chooses the platform, as for any Qt program: Wayland where the session offers it and the
+// plugin is there, else X. When none of the platforms it tries can open a window (no display, no
+// plugin, a socket that refuses) Qt ends the process from inside the application's constructor
+// with a fatal message, and would abort. While Qt starts, what it notes on the way is kept:
+// that is the cause, which the player is told instead, with the game's own line (the one it
+// says when OpenMainWindow fails) and status 1.
+bool qtStarting = false;
+std::vector<std::string> startNotes;
 
-// What Qt falls back on when it cannot reach the X server: a platform that needs no display.
-// The game never shows a window there; that Qt started on it says there was no display.
-constexpr char NO_DISPLAY_PLATFORM[] = "offscreen";
-
-// Qt ends the whole process when it cannot reach the display it is told to use, so the game
-// makes sure that there is one, and says no instead. Where Qt uses X11, as it does unless told
-// otherwise when no Wayland is about, its own connection is the test: Qt is given the
-// off-screen platform to fall back on, and no second connection is opened. Where Qt may choose
-// Wayland or X11 by itself, a connection of the game's own asks the X server first.
-QtStart ChooseQtStart() {
-    const char* platformVariable = std::getenv("QT_QPA_PLATFORM");
-    const std::string_view platform = platformVariable ? platformVariable : "";
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    const bool hasX11 = x11 && *x11;
-    const bool hasWayland = wayland && *wayland;
-    if (platform.starts_with("wayland")) return {hasWayland, {}};
-    // Any other named platform (offscreen, vnc, ...) needs no display server of ours to check.
-    if (!platform.empty() && !platform.starts_with("xcb")) return {true, {}};
-    if (!hasX11) return {platform.empty() && hasWayland, {}};
-    const std::string fallback = std::string(";") + NO_DISPLAY_PLATFORM;
-    if (!platform.empty()) return {true, std::string(platform) + fallback};
-    if (!hasWayland && (session == nullptr || std::string_view(session) != "wayland"))
-        return {true, "xcb" + fallback};
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return {reachable, {}};
+[[noreturn]] void SayNoWindow() {
+    std::fputs("wendrel09: cannot open the main window (is there a display?)\n", stderr);
+    for (const std::string& note : startNotes) std::fprintf(stderr, "wendrel09: Qt: %s\n", note.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
+void SayDisplayLost();
+
 // The game reports nothing but the win; Qt's own notes about its environment (a missing
-// runtime directory, say) are dropped. Real failures still reach standard error.
+// runtime directory, say) are dropped, but for those that explain a window that cannot open
+// and Wayland's note that the compositor went away, which Qt follows with _exit(1) at once.
+// Real failures still reach standard error.
 void QuietQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (qtStarting) {
+        if (type == QtFatalMsg) SayNoWindow();
+        const std::string_view category = context.category ? context.category : "";
+        if (category.starts_with("qt.qpa") || type == QtCriticalMsg)
+            startNotes.push_back(message.split(u'\n').first().toStdString());
+        return;
+    }
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection broke")))
+        SayDisplayLost();
     if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -619,21 +612,11 @@ void ShowMainWindow() {
 
 bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     if (!application) {
-        const QtStart start = ChooseQtStart();
-        if (!start.display) return false;
-        // The game takes no command line; Qt is only told the program's name, and the
-        // platforms to try when they are chosen here. Qt keeps these for its lifetime.
-        static std::string platforms;
+        // The game takes no command line; Qt is only told the program's name, which it keeps
+        // for its lifetime.
         static char name[] = "wendrel09";
-        static char option[] = "-platform";
-        static char* argv[4] = {name, nullptr, nullptr, nullptr};
+        static char* argv[2] = {name, nullptr};
         static int argc = 1;
-        platforms = start.platforms;
-        if (!platforms.empty()) {
-            argv[1] = option;
-            argv[2] = platforms.data();
-            argc = 3;
-        }
         qInstallMessageHandler(QuietQtNotes);
         std::atexit(SayDisplayLost);
         IgnoreBrokenPipes();
@@ -641,13 +624,10 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         // The menu bar stays inside the window even where the desktop offers a global menu;
         // said before the bar exists, Qt does not ask the desktop for one first.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+        qtStarting = true;
         application = new QApplication(argc, argv);
-        if (QGuiApplication::platformName() == QLatin1String(NO_DISPLAY_PLATFORM) &&
-            !start.platforms.empty()) {
-            delete application;
-            application = nullptr;
-            return false;
-        }
+        qtStarting = false;
+        startNotes.clear();
         if (QGuiApplication::platformName() == QLatin1String("xcb")) TakeXlibIOErrors();
         StartReadingFontConfiguration();
         QApplication::setStyle(new GameStyle(QApplication::style()->name()));
