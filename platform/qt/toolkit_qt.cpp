@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
@@ -112,6 +114,101 @@ QRgb WindowPixel(const std::uint8_t* rgb) {
     return qRgb(rgb[0], rgb[1], rgb[2]);
 }
 
+// Qt hands widgets pointer positions rounded to its own whole pixels, so on a screen scaled by
+// 1.25 or 1.5 the last device pixel of a square would count as its neighbour's. On X the button
+// events' device positions are kept as the display reports them, for the canvas to place its
+// presses and releases by (Canvas::PointerPosition). Qt takes the pointer through the X Input
+// extension (version 2), whose button events come as generic events; else the core ones.
+class DevicePointer : public QAbstractNativeEventFilter {
+  public:
+    struct Seen {
+        xcb_timestamp_t time = 0;
+        xcb_window_t window = 0;
+        int x = 0, y = 0;  // device pixels from the window's top left corner
+    };
+
+    // The device pixel of a button event Qt reports now: the oldest one seen with its time and
+    // window that lies within a pixel of where Qt placed it. Qt reports button events in the
+    // order they came, a moment after they pass here, and a burst of them can share a time;
+    // those passed over went elsewhere (to a menu, say).
+    std::optional<Seen> Take(xcb_timestamp_t time, xcb_window_t window, QPointF near, qreal scale) {
+        while (!seen_.empty()) {
+            const Seen first = seen_.front();
+            seen_.pop_front();
+            if (first.time == time && first.window == window &&
+                std::abs(first.x / scale - near.x()) <= 1 && std::abs(first.y / scale - near.y()) <= 1)
+                return first;
+        }
+        return std::nullopt;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+            const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            Remember({button->time, button->event, button->event_x, button->event_y});
+        } else if (kind == XCB_GE_GENERIC) {
+            const auto* generic = reinterpret_cast<const InputDeviceEvent*>(event);
+            if ((generic->eventType == INPUT_BUTTON_PRESS || generic->eventType == INPUT_BUTTON_RELEASE) &&
+                generic->extension == InputOpcode())
+                // Fixed point, 16 bits of fraction: the whole part is the device pixel.
+                Remember({generic->time, generic->event, generic->eventX >> 16, generic->eventY >> 16});
+        }
+        return false;
+    }
+
+  private:
+    // A few are kept: those Qt has not reported yet, and the odd one it never reports.
+    void Remember(const Seen& event) {
+        if (seen_.size() == 64) seen_.pop_front();
+        seen_.push_back(event);
+    }
+
+    std::deque<Seen> seen_;
+
+    // The start of an X Input 2 device event, as the protocol lays it out.
+    struct InputDeviceEvent {
+        std::uint8_t responseType;
+        std::uint8_t extension;
+        std::uint16_t sequence;
+        std::uint32_t length;
+        std::uint16_t eventType;
+        std::uint16_t device;
+        xcb_timestamp_t time;
+        std::uint32_t detail;
+        xcb_window_t root;
+        xcb_window_t event;
+        xcb_window_t child;
+        std::uint32_t fullSequence;
+        std::int32_t rootX, rootY, eventX, eventY;
+    };
+    static constexpr std::uint16_t INPUT_BUTTON_PRESS = 4;
+    static constexpr std::uint16_t INPUT_BUTTON_RELEASE = 5;
+
+    // The X Input extension's major opcode, asked of the display at the first generic event.
+    int InputOpcode() {
+        if (inputOpcode_ < 0) {
+            inputOpcode_ = 0;
+            const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+            static constexpr char NAME[] = "XInputExtension";
+            if (connection) {
+                xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+                    connection, xcb_query_extension(connection, sizeof NAME - 1, NAME), nullptr);
+                if (reply && reply->present) inputOpcode_ = reply->major_opcode;
+                std::free(reply);
+            }
+        }
+        return inputOpcode_;
+    }
+
+    int inputOpcode_ = -1;
+};
+
+DevicePointer devicePointer;  // on X, installed with the application
+
 // The canvas: an off-screen 24-bit picture that the game draws into and the window shows.
 // What the window shows is kept in the window's own pixel format, so that a paint is a plain
 // copy: Qt converts nothing, and starts none of the threads it would convert a large picture
@@ -164,13 +261,28 @@ class Canvas : public QWidget {
         if (event->button() == Qt::LeftButton) leftPressed_ = true;
     }
 
+  public:
+    // A press that Qt, rounding, placed just off the canvas, where the window got it: one on a
+    // device pixel of the canvas is the canvas's, as is the release of such a press, which
+    // comes to the window too.
+    void TakeStrayPress(QMouseEvent* event) {
+        const QPointF at = PointerPosition(event);
+        if (at.x() >= 0 && at.y() >= 0 && at.x() < width() && at.y() < height())
+            mousePressEvent(event);
+    }
+
+    void TakeStrayRelease(QMouseEvent* event) {
+        if (leftPressed_) mouseReleaseEvent(event);
+    }
+
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !leftPressed_) {
             ReportOther();
             return;
         }
         leftPressed_ = false;
-        const QPointF at = event->position();
+        const QPointF at = PointerPosition(event);
         const int x = static_cast<int>(std::floor(at.x()));
         const int y = static_cast<int>(std::floor(at.y()));
         if (x >= 0 && y >= 0 && x < width() && y < height())
@@ -180,6 +292,21 @@ class Canvas : public QWidget {
     }
 
   private:
+    // Where a press or release is, in canvas pixels: by the device pixel the display reported
+    // where it is known, the pixel under that device pixel's top left corner; else where Qt says.
+    QPointF PointerPosition(const QMouseEvent* event) const {
+        const QWindow* handle = window()->windowHandle();
+        const qreal scale = handle ? handle->devicePixelRatio() : 1.0;
+        // The event's position in the window, whichever of its widgets it came to.
+        const QPointF origin(mapTo(window(), QPoint(0, 0)));
+        if (scale == 1.0) return event->scenePosition() - origin;
+        const std::optional<DevicePointer::Seen> seen =
+            devicePointer.Take(static_cast<xcb_timestamp_t>(event->timestamp()),
+                               static_cast<xcb_window_t>(handle->winId()), event->scenePosition(), scale);
+        if (!seen) return event->scenePosition() - origin;
+        return QPointF(seen->x / scale, seen->y / scale) - origin;
+    }
+
     // The game's pixels of the area, in the window's format.
     void ConvertToPicture(const QRect& area) {
         for (int row = area.top(); row <= area.bottom(); ++row) {
@@ -316,6 +443,8 @@ class MainWindow : public QWidget {
     // The area below the menu bar, where the canvas lives.
     QWidget* Client() { return &client_; }
 
+    void SetCanvas(Canvas* canvas) { canvas_ = canvas; }
+
     // Gives the top band to the menu bar, as high as the desktop's font and style ask for: a
     // bar cut to MENU_BAR_HEIGHT would hide every title that does not fit (GTK's Cantarell 11
     // needs 23 pixels). It is never lower than MENU_BAR_HEIGHT, so where that fits the window
@@ -332,6 +461,19 @@ class MainWindow : public QWidget {
     }
 
   protected:
+    // Presses and releases that come to the window itself, on none of its widgets.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (canvas_) canvas_->TakeStrayPress(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (canvas_) canvas_->TakeStrayPress(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (canvas_) canvas_->TakeStrayRelease(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         Report(Event{EventKind::CloseRequest});
@@ -350,6 +492,7 @@ class MainWindow : public QWidget {
 
   private:
     QWidget client_;
+    Canvas* canvas_ = nullptr;
     int askedHeight_;  // the client area's, with a bar of MENU_BAR_HEIGHT
     bool centredWithFrame_ = false;
 };
@@ -628,7 +771,10 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         application = new QApplication(argc, argv);
         qtStarting = false;
         startNotes.clear();
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) TakeXlibIOErrors();
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            TakeXlibIOErrors();
+            application->installNativeEventFilter(&devicePointer);
+        }
         StartReadingFontConfiguration();
         QApplication::setStyle(new GameStyle(QApplication::style()->name()));
         const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);
@@ -653,6 +799,7 @@ void CreateCanvas(int x, int y, int width, int height) {
     canvas = new Canvas(mainWindow->Client(), width, height);
     canvas->setGeometry(x, y, width, height);
     canvas->show();
+    mainWindow->SetCanvas(canvas);
 }
 
 bool CreateMenuBar() {
