@@ -4,6 +4,8 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -573,6 +575,8 @@ class InputDialog : public QDialog {
         prompt_.setTextFormat(Qt::PlainText);
         prompt_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
         prompt_.setText(FromUtf8(prompt));
+        // The field is named by its prompt, as a stock input dialog's is.
+        prompt_.setBuddy(&field_);
         SetGeometry(prompt_, INPUT_DIALOG_PROMPT);
 
         field_.setFont(font);
@@ -743,6 +747,14 @@ QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
     return QPixmap::fromImage(std::move(picture));
 }
 
+// The main window is a plain widget, which Qt's accessibility takes for a filler; it is the
+// game's frame, named by its title.
+QAccessibleInterface* MainWindowAccessible(const QString&, QObject* object) {
+    if (mainWindow != nullptr && object == mainWindow)
+        return new QAccessibleWidget(mainWindow, QAccessible::Window);
+    return nullptr;
+}
+
 // The main window goes on screen when the game first waits or opens a box: by then the menu
 // bar has its height, so the window manager is never asked to resize a window it has placed
 // already (which would undo its centring), and the first picture it shows is the board. Qt
@@ -771,6 +783,9 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         application = new QApplication(argc, argv);
         qtStarting = false;
         startNotes.clear();
+        // A screen reader meets the main window as the frame a top-level Qt window is; asked
+        // after Qt's own factory for widgets, which the application installs.
+        QAccessible::installFactory(MainWindowAccessible);
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             TakeXlibIOErrors();
             application->installNativeEventFilter(&devicePointer);
@@ -797,6 +812,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
 void CreateCanvas(int x, int y, int width, int height) {
     if (!mainWindow || canvas || width <= 0 || height <= 0) return;
     canvas = new Canvas(mainWindow->Client(), width, height);
+    canvas->setAccessibleName(QStringLiteral("Board"));
     canvas->setGeometry(x, y, width, height);
     canvas->show();
     mainWindow->SetCanvas(canvas);
@@ -815,6 +831,8 @@ void AddMenuTitle(const std::string& title) {
     if (!menuBar) return;
     FinishReadingFontConfiguration();
     latestMenu = menuBar->addMenu(MenuText(title));
+    // A screen reader names a menu that drops down by its title.
+    latestMenu->setAccessibleName(FromUtf8(title));
     // Attached with its first title; each further one may ask for a taller bar.
     mainWindow->MakeRoomForMenuBar(menuBar);
 }
