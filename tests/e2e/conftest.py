@@ -81,13 +81,18 @@ def display(desktop, work_dir):
 
 
 @pytest.fixture
-def session(request, desktop, display, renderer, work_dir):
+def playable(request, desktop):
+    """Skips, saying why, a scenario the desktop cannot play, before its display starts."""
+    why = desktop.cannot.get(request.node.originalname) or desktop.cannot.get("*")
+    if why:
+        pytest.skip(f"{desktop.name}: {why}")
+
+
+@pytest.fixture
+def session(request, playable, desktop, display, renderer, work_dir):
     command = shlex.split(request.config.getoption("--game"))
     if not command:
         pytest.exit("--game gives no command line", returncode=2)
-    why = desktop.cannot.get(request.node.originalname)
-    if why:
-        pytest.skip(f"{desktop.name}: {why}")
     scenario = Session(display, command, renderer, work_dir, request.node.user_properties, desktop)
     yield scenario
     scenario.cleanup()

@@ -22,7 +22,8 @@ class Desktop:
     # The least menu bar height that shows the desktop's font and style took effect: without
     # it a missing theme plugin would leave plain Qt, and the row would pass unchanged.
     least_menu_bar: int = 0
-    cannot: dict = field(default_factory=dict)  # scenario name -> why this desktop skips it
+    # scenario name (or "*", every one) -> why this desktop skips it
+    cannot: dict = field(default_factory=dict)
 
     def screen(self):
         """The virtual screen's size: room for the window at its scale."""
@@ -55,6 +56,12 @@ DESKTOPS = {d.name: d for d in [
             cannot={"test_about": "at 2x the About box shows the 32-pixel icon enlarged: the 48- and 64-pixel "
                                   "drawings have transparent edges, which the game's PNG decoder (8-bit RGB) "
                                   "does not read yet, so there is no exact picture to look for"}),
+    Desktop("scale-1.25", "a quarter more pixels: QT_SCALE_FACTOR 1.25", {"QT_SCALE_FACTOR": "1.25"},
+            cannot={"*": "at 1.25x Qt smooths the canvas picture across device pixels, so there is no exact "
+                         "picture to compare; test_scaled_presses.py plays the presses there"}),
+    Desktop("wayland", "native Wayland on a headless compositor (sway)",
+            cannot={"*": "the scenarios read and drive the game through X (its windows, pixels and input); "
+                         "on Wayland test_startup.py starts the game natively and takes the compositor away"}),
 ]}
 
 
