@@ -39,3 +39,8 @@ extern const unsigned char Icon32Png[];  // 32 x 32, the window and About box ic
 extern const std::size_t Icon32PngSize;
 extern const unsigned char Icon16Png[];  // 16 x 16, for captions and task bars
 extern const std::size_t Icon16PngSize;
+// The drawings for the 32-pixel places on screens of 1.5 and 2 device pixels to a pixel.
+extern const unsigned char Icon48Png[];
+extern const std::size_t Icon48PngSize;
+extern const unsigned char Icon64Png[];
+extern const std::size_t Icon64PngSize;

@@ -663,7 +663,7 @@ QMenuBar* menuBar = nullptr;
 QMenu* latestMenu = nullptr;
 // Pixmaps may exist only while the application does, so these are made with it.
 QIcon* appIcon = nullptr;
-QPixmap* appIcon32 = nullptr;
+QPixmap* aboutIcon = nullptr;  // 32 x 32 on screen, in the screen's own pixels
 
 // Qt chooses the platform, as for any Qt program: Wayland where the session offers it and the
 // plugin is there, else X. When none of the platforms it tries can open a window (no display, no
@@ -747,6 +747,32 @@ QPixmap DecodeIcon(const unsigned char* png, std::size_t size) {
     return QPixmap::fromImage(std::move(picture));
 }
 
+// The application icon in the sizes the screen needs: 16 and 32 pixels, and where the screen
+// has 1.5 or 2 device pixels to a pixel, the 48- or 64-pixel drawing for the 32-pixel places (the
+// About box, the window) rather than the 32-pixel one blown up and blurred. The larger ones are
+// decoded only for such a screen.
+void MakeIcons() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
+    appIcon = new QIcon;
+    const QPixmap icon32 = DecodeIcon(Icon32Png, Icon32PngSize);
+    for (const QPixmap& icon : {DecodeIcon(Icon16Png, Icon16PngSize), icon32})
+        if (!icon.isNull()) appIcon->addPixmap(icon);
+    QPixmap large;
+    if (scale >= 2)
+        large = DecodeIcon(Icon64Png, Icon64PngSize);
+    else if (scale >= 1.5)
+        large = DecodeIcon(Icon48Png, Icon48PngSize);
+    if (!large.isNull()) {
+        appIcon->addPixmap(large);
+        large.setDevicePixelRatio(large.width() / 32.0);
+        aboutIcon = new QPixmap(large);
+    } else {
+        aboutIcon = new QPixmap(icon32);
+    }
+    QApplication::setWindowIcon(*appIcon);
+}
+
 // The main window is a plain widget, which Qt's accessibility takes for a filler; it is the
 // game's frame, named by its title.
 QAccessibleInterface* MainWindowAccessible(const QString&, QObject* object) {
@@ -792,12 +818,7 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
         }
         StartReadingFontConfiguration();
         QApplication::setStyle(new GameStyle(QApplication::style()->name()));
-        const QPixmap icon16 = DecodeIcon(Icon16Png, Icon16PngSize);
-        appIcon32 = new QPixmap(DecodeIcon(Icon32Png, Icon32PngSize));
-        appIcon = new QIcon;
-        if (!icon16.isNull()) appIcon->addPixmap(icon16);
-        if (!appIcon32->isNull()) appIcon->addPixmap(*appIcon32);
-        QApplication::setWindowIcon(*appIcon);
+        MakeIcons();
     }
     if (mainWindow) return false;  // there is one main window
     mainWindow = new MainWindow(innerWidth, innerHeight);
@@ -871,8 +892,8 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool with
     box.setTextFormat(Qt::PlainText);
     box.setText(FromUtf8(text));
     box.setStandardButtons(QMessageBox::Ok);
-    if (withAppIcon && !appIcon32->isNull())
-        box.setIconPixmap(*appIcon32);
+    if (withAppIcon && !aboutIcon->isNull())
+        box.setIconPixmap(*aboutIcon);
     else
         box.setIcon(QMessageBox::NoIcon);
     box.setWindowModality(Qt::ApplicationModal);
@@ -919,8 +940,8 @@ void EndProcess(int exitCode) {
     latestMenu = nullptr;
     delete appIcon;
     appIcon = nullptr;
-    delete appIcon32;
-    appIcon32 = nullptr;
+    delete aboutIcon;
+    aboutIcon = nullptr;
     delete application;
     application = nullptr;
     std::fflush(nullptr);

@@ -52,10 +52,7 @@ DESKTOPS = {d.name: d for d in [
             {"XDG_CURRENT_DESKTOP": "XFCE"}, gtk_font="DejaVu Sans 12", least_menu_bar=24),
     Desktop("font-14", "a 14-point font: the GTK 3 platform theme, DejaVu Sans 14", GTK,
             gtk_font="DejaVu Sans 14", least_menu_bar=27),
-    Desktop("scale-2", "twice the pixels: Xft.dpi 192, which Qt scales by 2", resources="Xft.dpi:\t192\n", scale=2,
-            cannot={"test_about": "at 2x the About box shows the 32-pixel icon enlarged: the 48- and 64-pixel "
-                                  "drawings have transparent edges, which the game's PNG decoder (8-bit RGB) "
-                                  "does not read yet, so there is no exact picture to look for"}),
+    Desktop("scale-2", "twice the pixels: Xft.dpi 192, which Qt scales by 2", resources="Xft.dpi:\t192\n", scale=2),
     Desktop("scale-1.25", "a quarter more pixels: QT_SCALE_FACTOR 1.25", {"QT_SCALE_FACTOR": "1.25"},
             cannot={"*": "at 1.25x Qt smooths the canvas picture across device pixels, so there is no exact "
                          "picture to compare; test_scaled_presses.py plays the presses there"}),

@@ -322,8 +322,10 @@ def test_about(session):
     game.choose_about()
     box = game.wait_window("About")
     picture = session.display.screenshot(*box_rect(session, box))
-    icon = Path(__file__).resolve().parents[2] / "assets" / "icon-32.png"
-    assert shows_icon(picture, icon), "the About box does not show the 32 x 32 application icon"
+    # On a scaled screen the icon is the drawing made for that many pixels, not one blown up.
+    size = 32 * game.scale
+    icon = Path(__file__).resolve().parents[2] / "assets" / f"icon-{size}.png"
+    assert shows_icon(picture, icon), f"the About box does not show the {size} x {size} application icon"
     # The game's name and version and what it is are the same in every build; the last line
     # names what this build runs on.
     lines = session.renderer.about_text().split("|")
