@@ -35,17 +35,26 @@ def edge_pixels(scale):
     return around(16), around(12)
 
 
-def changed_squares(before, after, scale):
-    """The squares whose insides differ between two pictures of the board at a scale; a
-    square's edge pixels, which a fractional scale blends with its neighbours', are left out."""
-    found = set()
+def square_insides(picture, scale):
+    """Each square's inside in a picture of the board at a scale, without the edge pixels that a
+    fractional scale blends with its neighbours'."""
     for row in range(12):
         for column in range(16):
             x0, y0 = int(-(-column * TILE * scale // 1)) + 2, int(-(-row * TILE * scale // 1)) + 2
             x1, y1 = int((column + 1) * TILE * scale) - 2, int((row + 1) * TILE * scale) - 2
-            if before.crop(x0, y0, x1 - x0, y1 - y0).pixels != after.crop(x0, y0, x1 - x0, y1 - y0).pixels:
-                found.add((column, row))
-    return found
+            yield (column, row), picture.crop(x0, y0, x1 - x0, y1 - y0).pixels
+
+
+def board_shown(picture, scale):
+    """Whether every square has been painted: the canvas is white until the board is drawn on
+    it, and no piece's tile is white all through."""
+    return all(inside.count(0xFF) != len(inside) for _, inside in square_insides(picture, scale))
+
+
+def changed_squares(before, after, scale):
+    """The squares whose insides differ between two pictures of the board at a scale; a
+    square's edge pixels, which a fractional scale blends with its neighbours', are left out."""
+    return {square for (square, a), (_, b) in zip(square_insides(before, scale), square_insides(after, scale)) if a != b}
 
 
 @pytest.mark.timeout(180)
@@ -75,7 +84,15 @@ def test_presses_map_to_squares(command, work_dir, renderer, scale):
             g = display.geometry(wait_until(window, 20, what=f"the game's window at scale {scale}"))
             # The canvas is the bottom of the window's inside, right under the menu bar.
             left, top = g.x, g.y + g.height - height
-            time.sleep(0.5)
+            # The window can be on the screen before all of it has been painted (the window
+            # manager's exposures come in parts); the first press waits for the whole board.
+            def settled():
+                first = display.screenshot(left, top, width, height)
+                if not board_shown(first, scale):
+                    return False
+                time.sleep(0.2)
+                return display.screenshot(left, top, width, height).pixels == first.pixels
+            wait_until(settled, 20, what=f"the whole board on the screen at scale {scale}")
             mid = int((5 * TILE + TILE // 2) * scale)
             for (x, y), square in table:
                 x, y = (mid if x is None else x), (mid if y is None else y)
