@@ -1,0 +1,43 @@
+// What the Qt back-end's windows share: reporting events, the game's texts, placing windows.
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "toolkit/pending_events.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/toolkit_look.h"
+
+// Everything the window system reports waits for the game in the shared queue.
+inline void Report(const Event& event) {
+    QueueEvent(event);
+}
+
+inline void ReportOther() {
+    Report(Event{});
+}
+
+QString FromUtf8(const std::string& text);
+
+// Qt reads '&' in menu texts as a mnemonic marker; the game's texts are meant literally.
+QString MenuText(const std::string& text);
+
+// Qt reads "[*]" in window titles as the unsaved-changes marker; doubled, it shows as written.
+QString WindowTitle(const std::string& text);
+
+// Places a window so that its frame, of the given outer size, is centred on the primary screen,
+// never above or left of the screen's edge: the one rule for the main window and the dialog.
+// Qt positions top-level windows by their frame.
+void CentreOnScreen(QWidget* window, QSize outer);
+
+QMargins FrameMargins(const QWidget* window);
+
+bool HasFrame(const QMargins& m);
+
+void SetGeometry(QWidget& widget, const LayoutRect& r);
+
+QSize Grown(QSize size, const QMargins& m);
