@@ -4,7 +4,6 @@ it, and the tree of what it shows is read with pyatspi, as Orca would."""
 
 import json
 import os
-import shlex
 import subprocess
 import sys
 from pathlib import Path

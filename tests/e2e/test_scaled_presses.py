@@ -4,21 +4,16 @@ device pixels at fractional scales; a press belongs to the square under the devi
 top left corner, as on an unscaled screen. The pictures at fractional scales are Qt's to
 smooth, so which square a press turned is read from where the screen changed."""
 
-import shlex
 import time
-from pathlib import Path
 
 import pytest
-from wendrel import CANVAS_HEIGHT, CANVAS_WIDTH, GAME_TITLE, TILE, centre
+from wendrel import CANVAS_HEIGHT, CANVAS_WIDTH, GAME_TITLE, TILE, centre, qt_game_command
 from xdisplay import Program, VirtualDisplay, wait_until
 
 
 @pytest.fixture
 def command(request):
-    command = shlex.split(request.config.getoption("--game"))
-    if any("wine" in Path(part).name for part in command):
-        pytest.skip("the Windows game knows no Qt scale factor")
-    return command
+    return qt_game_command(request, "the Windows game knows no Qt scale factor")
 
 
 def edge_pixels(scale):
@@ -81,18 +76,24 @@ def test_presses_map_to_squares(command, work_dir, renderer, scale):
                          if (g := display.geometry(w)) and g.viewable and g.width == width]
                 return found[0] if found else None
 
-            g = display.geometry(wait_until(window, 20, what=f"the game's window at scale {scale}"))
-            # The canvas is the bottom of the window's inside, right under the menu bar.
-            left, top = g.x, g.y + g.height - height
-            # The window can be on the screen before all of it has been painted (the window
-            # manager's exposures come in parts); the first press waits for the whole board.
-            def settled():
-                first = display.screenshot(left, top, width, height)
+            found = wait_until(window, 20, what=f"the game's window at scale {scale}")
+
+            # The window can be on the screen before the window manager has framed it, which
+            # moves it, and before all of it has been painted; the first press waits for the
+            # whole board to stand still on the screen. The canvas is the bottom of the window's
+            # inside, right under the menu bar.
+            def placed():
+                g = display.geometry(found)
+                first = display.screenshot(g.x, g.y + g.height - height, width, height)
                 if not board_shown(first, scale):
-                    return False
+                    return None
                 time.sleep(0.2)
-                return display.screenshot(left, top, width, height).pixels == first.pixels
-            wait_until(settled, 20, what=f"the whole board on the screen at scale {scale}")
+                if display.geometry(found) != g:
+                    return None
+                again = display.screenshot(g.x, g.y + g.height - height, width, height)
+                return g if again.pixels == first.pixels else None
+            g = wait_until(placed, 20, what=f"the whole board standing still on the screen at scale {scale}")
+            left, top = g.x, g.y + g.height - height
             mid = int((5 * TILE + TILE // 2) * scale)
             for (x, y), square in table:
                 x, y = (mid if x is None else x), (mid if y is None else y)

@@ -3,15 +3,13 @@
 the game with its own line, Qt's cause after it and status 1; losing the Wayland compositor
 ends it as losing the X display does."""
 
-import shlex
 import socket
 import subprocess
 import time
-from pathlib import Path
 
 import pytest
 from compositor import HeadlessSway
-from wendrel import START_SEED, title_for
+from wendrel import START_SEED, qt_game_command, title_for
 from xdisplay import wait_until
 
 NO_WINDOW = "wendrel09: cannot open the main window (is there a display?)"
@@ -20,10 +18,7 @@ LOST = "wendrel09: lost the connection to the display"
 
 @pytest.fixture
 def command(request):
-    command = shlex.split(request.config.getoption("--game"))
-    if any("wine" in Path(part).name for part in command):
-        pytest.skip("the Windows game does not start through Qt; Wine opens its own display")
-    return command
+    return qt_game_command(request, "the Windows game does not start through Qt; Wine opens its own display")
 
 
 def run(command, env, timeout=20):

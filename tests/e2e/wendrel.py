@@ -5,9 +5,12 @@ by toolkit-specific names."""
 
 import json
 import re
+import shlex
 import subprocess
 import time
 from pathlib import Path
+
+import pytest
 
 from xdisplay import DisplayError, Program, read_png, wait_until
 
@@ -22,6 +25,15 @@ SEED_DIALOG = _CONSTANTS["seed_dialog"]
 START_SEED = _CONSTANTS["start_seed"]
 NEXT_SEED = _CONSTANTS["next_seed"]
 FIRST_TITLE_X = 12  # from the menu bar's left end: on the first title, "Game", whatever the theme
+
+
+def qt_game_command(request, why_not_windows):
+    """The --game command line, for a test of what only the Linux game does through Qt; with
+    the Windows game the test is skipped for the reason given."""
+    command = shlex.split(request.config.getoption("--game"))
+    if any("wine" in Path(part).name for part in command):
+        pytest.skip(why_not_windows)
+    return command
 
 
 def title_for(seed_hex):
