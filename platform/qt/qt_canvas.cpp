@@ -1,22 +1,19 @@
-// The Qt back-end's canvas: device-pixel pointer positions, painting, and the X fast path.
+// The Qt back-end's canvas: its picture, painted through Qt, and presses placed by device pixel.
 #include "platform/qt/qt_canvas.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <optional>
-#include <vector>
 
-#include "platform/qt/lost_display.h"
 #include "platform/qt/qt_windows.h"
 
 namespace {
@@ -124,28 +121,6 @@ class DevicePointer : public QAbstractNativeEventFilter {
 
 DevicePointer devicePointer;  // on X, installed with the application
 
-bool TakesPicturePixels(xcb_connection_t* connection, const xcb_get_geometry_reply_t& geometry,
-                        const xcb_get_window_attributes_reply_t& attributes) {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const std::uint8_t hostOrder =
-        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
-    if (setup->image_byte_order != hostOrder) return false;
-    bool wordPixels = false;
-    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-        if (f.data->depth == geometry.depth)
-            wordPixels = f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
-    if (!wordPixels) return false;
-    for (auto r = xcb_setup_roots_iterator(setup); r.rem; xcb_screen_next(&r))
-        for (auto d = xcb_screen_allowed_depths_iterator(r.data); d.rem; xcb_depth_next(&d))
-            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-                if (v.data->visual_id == attributes.visual)
-                    return d.data->depth == geometry.depth &&
-                           v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                           v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 &&
-                           v.data->blue_mask == 0xff;
-    return false;
-}
-
 }  // namespace
 
 void WatchDevicePointer() {
@@ -166,7 +141,6 @@ void Canvas::Show() {
     if (area.width <= 0 || area.height <= 0) return;
     const QRect changed(area.x, area.y, area.width, area.height);
     ConvertToPicture(changed);
-    if (CanPutOnWindow()) PutOnWindow(changed);
     update(changed);
 }
 
@@ -235,77 +209,4 @@ void Canvas::ConvertToPicture(const QRect& area) {
         QRgb* shown = reinterpret_cast<QRgb*>(picture_.scanLine(row)) + area.left();
         for (int i = 0; i < area.width(); ++i, from += 3) shown[i] = WindowPixel(from);
     }
-}
-
-// Whether the window is on an X display that takes the picture's words as they are: 32 bits
-// a pixel in this machine's byte order, red, green and blue at Qt's places, and not scaled.
-// The display is asked once, when the window is first on screen.
-bool Canvas::CanPutOnWindow() {
-    const QWindow* handle = window()->windowHandle();
-    if (!handle || !handle->isExposed() || handle->devicePixelRatio() != 1.0) return false;
-    if (!askedDisplay_) {
-        askedDisplay_ = true;
-        AskDisplay(static_cast<xcb_window_t>(handle->winId()));
-    }
-    return connection_ != nullptr;
-}
-
-void Canvas::AskDisplay(xcb_window_t target) {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return;
-    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, target);
-    const xcb_get_window_attributes_cookie_t attributesAsked =
-        xcb_get_window_attributes(connection, target);
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
-    const bool fits =
-        geometry && attributes && TakesPicturePixels(connection, *geometry, *attributes);
-    if (fits) {
-        connection_ = connection;
-        target_ = target;
-        depth_ = geometry->depth;
-        gc_ = xcb_generate_id(connection);
-        const std::uint32_t noExposures = 0;
-        xcb_create_gc(connection, gc_, target, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    }
-    std::free(geometry);
-    std::free(attributes);
-}
-
-// Sends the part of the picture to the window, in bands that each fit in one request. The
-// rows of a part as wide as the picture follow each other in it already; those of a narrower
-// part are gathered first.
-void Canvas::PutOnWindow(const QRect& area) {
-    // A broken connection answers 0 for the longest request, and Qt may not have seen the
-    // break yet: the game ends here as it would there.
-    const std::uint32_t longest = xcb_get_maximum_request_length(connection_);
-    if (xcb_connection_has_error(connection_) || longest == 0) EndOnLostDisplay();
-    const QPoint at = mapTo(window(), area.topLeft());
-    const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
-    const std::size_t most =
-        static_cast<std::size_t>(longest) * 4 - sizeof(xcb_put_image_request_t);
-    const int bandRows = static_cast<int>(std::max<std::size_t>(1, most / rowBytes));
-    const bool wholeRows = area.width() == picture_.width() &&
-                           static_cast<std::size_t>(picture_.bytesPerLine()) == rowBytes;
-    std::vector<std::uint8_t> gathered;
-    for (int top = 0; top < area.height(); top += bandRows) {
-        const int rows = std::min(bandRows, area.height() - top);
-        const std::uint8_t* band = picture_.constScanLine(area.top() + top);
-        if (!wholeRows) {
-            gathered.resize(rowBytes * rows);
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(gathered.data() + rowBytes * row,
-                            picture_.constScanLine(area.top() + top + row) +
-                                static_cast<std::size_t>(area.left()) * 4,
-                            rowBytes);
-            band = gathered.data();
-        }
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, target_, gc_,
-                      static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(rows),
-                      static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y() + top), 0,
-                      depth_, static_cast<std::uint32_t>(rowBytes * rows), band);
-    }
-    xcb_flush(connection_);
 }
