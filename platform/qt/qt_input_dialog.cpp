@@ -15,6 +15,12 @@
 
 namespace {
 
+// A control's place in the layout, moved down by `down`, and at least as high as Qt's size
+// hint: the layout is drawn for a 9-point font, and a larger one needs taller controls.
+LayoutRect Placed(const LayoutRect& r, int down, const QWidget& control) {
+    return {r.x, r.y + down, r.width, std::max(r.height, control.sizeHint().height())};
+}
+
 // A text field that keeps its caret and selection as they were whenever it gets the focus back,
 // as when the player returns to the dialog from another window: Qt would select all of it
 // for some ways of arriving. A text pasted or dropped into it ends at its first line break, as
@@ -93,7 +99,6 @@ class InputDialog : public QDialog {
         prompt_.setText(FromUtf8(prompt));
         // The field is named by its prompt, as a stock input dialog's is.
         prompt_.setBuddy(&field_);
-        SetGeometry(prompt_, INPUT_DIALOG_PROMPT);
 
         field_.setFont(font);
         field_.setFrame(true);
@@ -101,22 +106,32 @@ class InputDialog : public QDialog {
         // so a cut at Qt's default 32,767 characters would give the wrong seed.
         field_.setMaxLength(std::numeric_limits<int>::max());
         field_.SetAnswer(FromUtf8(defaultText));
-        SetGeometry(field_, INPUT_DIALOG_FIELD);
 
         // The button never takes the focus: Enter presses it from the field, and Tab has
         // nowhere to go.
         ok_.setFont(font);
-        SetGeometry(ok_, INPUT_DIALOG_OK);
         ok_.setFocusPolicy(Qt::NoFocus);
         ok_.setAutoDefault(true);
         ok_.setDefault(true);
         connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
+
+        // Each control keeps its place below the one above it; what they grow by, the dialog
+        // grows by too.
+        const LayoutRect promptPlace = Placed(INPUT_DIALOG_PROMPT, 0, prompt_);
+        int down = promptPlace.height - INPUT_DIALOG_PROMPT.height;
+        const LayoutRect fieldPlace = Placed(INPUT_DIALOG_FIELD, down, field_);
+        down += fieldPlace.height - INPUT_DIALOG_FIELD.height;
+        const LayoutRect okPlace = Placed(INPUT_DIALOG_OK, down, ok_);
+        grown_ = down + okPlace.height - INPUT_DIALOG_OK.height;
+        SetGeometry(prompt_, promptPlace);
+        SetGeometry(field_, fieldPlace);
+        SetGeometry(ok_, okPlace);
     }
 
-    // Shows the dialog with the outer size outer, centred on the screen as the game wants,
-    // and runs it until it is closed; true for OK or Enter.
+    // Shows the dialog with the outer size outer (taller by what the controls grew), centred on the
+    // screen as the game wants, and runs it until it is closed; true for OK or Enter.
     bool Run(QSize outer, QMargins assumedFrame) {
-        outer_ = outer;
+        outer_ = outer + QSize(0, grown_);
         assumedFrame_ = assumedFrame;
         FitFrame(assumedFrame);
         field_.setFocus(Qt::OtherFocusReason);
@@ -150,6 +165,7 @@ class InputDialog : public QDialog {
     QLabel prompt_;
     SeedField field_;
     QPushButton ok_;
+    int grown_ = 0;  // how much taller than the layout the desktop's font makes the dialog
     QSize outer_;
     QMargins assumedFrame_;
 };

@@ -120,7 +120,13 @@ def test_seed_dialog_default(session):
 @pytest.mark.every_desktop
 def test_seed_dialog_abc(session):
     game = session.start_game()
-    game.enter_seed("abc")
+    game.choose_seed()
+    dialog = game.wait_window(SEED_DIALOG)
+    # Whatever the desktop's font, the field's text stands clear of its edge, above and below.
+    picture = session.display.screenshot(*box_rect(session, dialog))
+    top, bottom, text_top, text_bottom = field_rows(picture)
+    assert top < text_top and text_bottom < bottom, f"the field's white inside is rows {top} to {bottom}, its text {text_top} to {text_bottom}"
+    game.answer_seed_dialog("abc")
     game.wait_title(title_for("ABC"))
     session.expect(game, "ABC")
     assert not game.windows_titled(SEED_DIALOG), "the seed dialog stayed open"
@@ -503,6 +509,22 @@ def frame_rect(session, window, game):
 
 def inside_rect(x, y, rect):
     return rect[0] <= x < rect[2] and rect[1] <= y < rect[3]
+
+
+def field_rows(picture):
+    """The first and last rows of a dialog's white text field, and of the text in it: the rows
+    more than half white (the field is nearly as wide as the dialog, its button's white edges
+    are not), and the other pixels in them away from the field's rounded corners."""
+    rows = [y for y in range(picture.height)
+            if sum(picture.pixel(x, y) == (255, 255, 255) for x in range(picture.width)) > picture.width // 2]
+    assert rows, "no white text field in the dialog"
+    top, bottom = rows[0], rows[-1]
+    assert rows == list(range(top, bottom + 1)), f"the dialog's white rows {rows} are not one field"
+    columns = [x for x in range(picture.width) if picture.pixel(x, top + (bottom - top) // 2) == (255, 255, 255)]
+    left, right = columns[0], columns[-1]
+    text = [y for y in range(top, bottom + 1) for x in range(left + 3, right - 2) if picture.pixel(x, y) != (255, 255, 255)]
+    assert text, "the field shows no text"
+    return top, bottom, min(text), max(text)
 
 
 def box_rect(session, window):
