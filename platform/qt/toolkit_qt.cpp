@@ -1,6 +1,4 @@
 // The Linux window-system back-end: the contract's procedures and the main window, on Qt 6.
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "platform/qt/lost_display.h"
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_input_dialog.h"
 #include "platform/qt/qt_look.h"
@@ -108,14 +107,6 @@ Canvas* canvas = nullptr;
 QMenuBar* menuBar = nullptr;
 QMenu* latestMenu = nullptr;
 
-// The main window is a plain widget, which Qt's accessibility takes for a filler; it is the
-// game's frame, named by its title.
-QAccessibleInterface* MainWindowAccessible(const QString&, QObject* object) {
-    if (mainWindow != nullptr && object == mainWindow)
-        return new QAccessibleWidget(mainWindow, QAccessible::Window);
-    return nullptr;
-}
-
 // The main window goes on screen when the game first waits or opens a box: by then the menu
 // bar has its height, so the window manager is never asked to resize a window it has placed
 // already (which would undo its centring), and the first picture it shows is the board. Qt
@@ -129,9 +120,7 @@ void ShowMainWindow() {
 bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     if (!QtStarted()) {
         StartQt();
-        // A screen reader meets the main window as the frame a top-level Qt window is; asked
-        // after Qt's own factory for widgets, which the application installs.
-        QAccessible::installFactory(MainWindowAccessible);
+        InstallAccessibility();
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             TakeXlibIOErrors();
             WatchDevicePointer();
@@ -142,6 +131,8 @@ bool OpenMainWindow(const std::string& title, int innerWidth, int innerHeight) {
     }
     if (mainWindow) return false;  // there is one main window
     mainWindow = new MainWindow(innerWidth, innerHeight);
+    // A plain widget, which Qt's accessibility would take for a filler: it is the game's frame.
+    SpeakAsFrame(mainWindow);
     mainWindow->setWindowTitle(WindowTitle(title));
     mainWindow->setWindowIcon(AppIcon());
     // Until the window manager has framed the window its frame is unknown: centre the inside
@@ -172,8 +163,9 @@ void AddMenuTitle(const std::string& title) {
     if (!menuBar) return;
     FinishReadingFontConfiguration();
     latestMenu = menuBar->addMenu(MenuText(title));
-    // A screen reader names a menu that drops down by its title.
-    latestMenu->setAccessibleName(FromUtf8(title));
+    // A screen reader names a menu that drops down, and its title in the bar, by the title's
+    // spoken name: "?" shows as it is and is read "Help".
+    latestMenu->setAccessibleName(SpokenMenuTitle(FromUtf8(title)));
     // Attached with its first title; each further one may ask for a taller bar.
     mainWindow->MakeRoomForMenuBar(menuBar);
 }
