@@ -126,6 +126,7 @@ class InputDialog : public QDialog {
         SetGeometry(prompt_, promptPlace);
         SetGeometry(field_, fieldPlace);
         SetGeometry(ok_, okPlace);
+        KeepFixedSize(this);
     }
 
     // Shows the dialog with the outer size outer (taller by what the controls grew), centred on the

@@ -1,4 +1,5 @@
-// What the Qt back-end's windows share: reporting events, the game's texts, placing windows.
+// What the Qt back-end's windows share: reporting events, the game's texts, placing windows and
+// keeping their size.
 #pragma once
 
 #include <QMargins>
@@ -41,3 +42,10 @@ bool HasFrame(const QMargins& m);
 void SetGeometry(QWidget& widget, const LayoutRect& r);
 
 QSize Grown(QSize size, const QMargins& m);
+
+// Keeps a fixed-size top-level window at its size when it is maximised. Where Qt draws the
+// decorations itself (on Wayland without the compositor's), their maximise button is always
+// there, and a compositor answers the request with the size the window must then take (weston
+// ends a client whose window stays smaller). So the window takes the maximised size it is given
+// and at once asks to be as it was; once the compositor has put it back, it is fixed again.
+void KeepFixedSize(QWidget* window);

@@ -42,6 +42,7 @@ class MainWindow : public QWidget {
         setPalette(face);
         setAutoFillBackground(true);
         client_.setGeometry(0, 0, innerWidth, innerHeight);
+        KeepFixedSize(this);
     }
 
     // The area below the menu bar, where the canvas lives.
