@@ -24,10 +24,17 @@ class FixedSize : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
             Watch();
-        else if (watched == handle_ && event->type() == QEvent::WindowStateChange)
+        } else if (watched == handle_ && event->type() == QEvent::WindowStateChange) {
             Given(handle_->windowStates());
+        } else if (watched == window_ && event->type() == QEvent::Paint && returning_ &&
+                   window_->size() != fixed_) {
+            // The picture at the maximised size goes to the compositor once this paint is
+            // done; only after that may the window ask to be put back.
+            returning_ = false;
+            QMetaObject::invokeMethod(this, &FixedSize::PutBack, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -54,21 +61,28 @@ class FixedSize : public QObject {
         window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 
-    // Maximised by the compositor, the window asks to be put back at once; put back, it is
-    // fixed again.
+    // Maximised by the compositor, the window shows itself at the size it was given and then
+    // asks to be put back: a compositor takes the maximised state only with a picture of that
+    // size, and weston would never answer a request to leave a state it has not taken yet. Put
+    // back, the window is fixed again.
     void Given(Qt::WindowStates states) {
         if (states & Qt::WindowMaximized) {
-            handle_->setWindowStates(states & ~Qt::WindowMaximized);
+            returning_ = loosened_;
         } else if (loosened_) {
-            loosened_ = false;
+            loosened_ = returning_ = false;
             window_->setFixedSize(fixed_);
         }
+    }
+
+    void PutBack() {
+        if (handle_) handle_->setWindowStates(handle_->windowStates() & ~Qt::WindowMaximized);
     }
 
     QWidget* window_;
     QPointer<QWindow> handle_;
     QSize fixed_;
-    bool loosened_ = false;
+    bool loosened_ = false;   // the window may take any size
+    bool returning_ = false;  // maximised, it asks to be put back after its next picture
 };
 
 // The whole primary screen, not the part left free by panels: both windows centre on it.
@@ -116,5 +130,5 @@ QSize Grown(QSize size, const QMargins& m) {
 }
 
 void KeepFixedSize(QWidget* window) {
-    new FixedSize(window);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) new FixedSize(window);
 }

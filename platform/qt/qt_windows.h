@@ -43,9 +43,10 @@ void SetGeometry(QWidget& widget, const LayoutRect& r);
 
 QSize Grown(QSize size, const QMargins& m);
 
-// Keeps a fixed-size top-level window at its size when it is maximised. Where Qt draws the
-// decorations itself (on Wayland without the compositor's), their maximise button is always
-// there, and a compositor answers the request with the size the window must then take (weston
-// ends a client whose window stays smaller). So the window takes the maximised size it is given
-// and at once asks to be as it was; once the compositor has put it back, it is fixed again.
+// Keeps a fixed-size top-level window at its size when it is maximised on Wayland. Where Qt
+// draws the decorations itself (compositors that leave them to their clients), their maximise
+// button is always there, and the compositor answers it with the size the window must then take
+// (weston ends a client whose window stays smaller). So the window takes the size it is given,
+// shows one picture at it and asks to be put back; once it is, it is fixed again. On X the
+// window manager draws the frame, and it offers no maximise for a fixed-size window.
 void KeepFixedSize(QWidget* window);
