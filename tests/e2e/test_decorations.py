@@ -24,7 +24,8 @@ def maximise_button(surface_x, surface_y, surface_width):
     return surface_x + surface_width - 8 - BUTTON - 5 - BUTTON, surface_y + (TOP - BUTTON) // 2
 
 
-# One request the game sent, as libwayland logs it: "-> xdg_toplevel@19.set_max_size(672, 544)".
+# A request the game sent and an event it was sent, as libwayland logs them:
+# "[1234.567]  -> xdg_toplevel@19.set_max_size(672, 544)", "[1234.568] xdg_toplevel@19.configure(0, 0, array[4])".
 REQUEST = re.compile(r"^\[[\d. ]+\]\s+-> (\w+@\d+)\.(\w+)\((.*)\)$")
 EVENT = re.compile(r"^\[[\d. ]+\] (\w+@\d+)\.(\w+)\((.*)\)$")
 
@@ -51,7 +52,7 @@ class ProtocolLog:
     def surface_of(self, toplevel):
         """The xdg_surface that toplevel was made from."""
         for direction, obj, name, args in self.messages():
-            if direction == "request" and name == "get_toplevel" and f"new id xdg_toplevel@{toplevel.split('@')[1]}" in args:
+            if direction == "request" and name == "get_toplevel" and args == f"new id {toplevel}":
                 return obj
         return None
 
@@ -76,16 +77,23 @@ class ProtocolLog:
         return found
 
 
+def colours(picture, y):
+    row = picture.row(y)
+    return {row[i:i + 3] for i in range(0, len(row), 3)}
+
+
 def find(picture, needle):
     """Every place where needle appears in picture pixel for pixel, top left first."""
-    j = next((j for j in range(needle.height) if len(set(needle.row(j)[i:i + 3] for i in range(0, len(needle.row(j)), 3))) > 1), 0)
-    places, key = [], needle.row(j)
+    # Looked for by its first row of more than one colour, which few places match.
+    j = next((j for j in range(needle.height) if len(colours(needle, j)) > 1), 0)
+    key, width, places = needle.row(j), needle.width * 3, []
     for y in range(j, picture.height - needle.height + j + 1):
-        row, start = picture.row(y), picture.row(y).find(key)
+        row = picture.row(y)
+        start = row.find(key)
         while start != -1:
             x = start // 3
-            if start % 3 == 0 and x + needle.width <= picture.width and all(
-                    picture.row(y - j + k)[x * 3:(x + needle.width) * 3] == needle.row(k) for k in range(needle.height)):
+            if start % 3 == 0 and all(picture.row(y - j + k)[start:start + width] == needle.row(k)
+                                      for k in range(needle.height)):
                 places.append((x, y - j))
             start = row.find(key, start + 1)
     return places
@@ -192,7 +200,7 @@ def test_maximise_leaves_the_main_window_as_it_was(weston_game, renderer, work_d
     game = weston_game
     button = maximise_button(*game.surface, game.size[0])
     drawing = game.weston.screenshot().crop(*button, BUTTON, BUTTON)
-    assert len(set(drawing.pixels[i:i + 3] for i in range(0, len(drawing.pixels), 3))) > 1, \
+    assert any(len(colours(drawing, y)) > 1 for y in range(BUTTON)), \
         "no button is drawn where the decoration's maximise button belongs"
     game.maximise(game.main, button)
     game.weston.screenshot().to_png(work_dir / "weston-after-maximise.png")
