@@ -11,8 +11,11 @@ import tempfile
 import time
 from pathlib import Path
 
+# Alt+F4 closes the focused window, as on the X test display (openbox-rc.xml binds it there);
+# sway's own default configuration closes with Super+Shift+Q and binds no Alt+F4.
 CONFIG = """output HEADLESS-1 resolution 1024x768
 xwayland disable
+bindsym Mod1+F4 kill
 """
 
 

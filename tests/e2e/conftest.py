@@ -9,7 +9,8 @@
   --desktops NAMES     play the scenarios marked every_desktop on each desktop named, comma
                        separated (desktops.py; default openbox)
 
-One Xvfb with openbox serves each desktop's scenarios; every scenario starts its own game on it."""
+One Xvfb with openbox (a headless sway for the Wayland desktop) serves each desktop's
+scenarios; every scenario starts its own game on it."""
 
 import shlex
 import subprocess
@@ -24,6 +25,7 @@ sys.path.insert(0, str(ROOT / "tools"))
 from build_paths import GAME, RENDER_BOARD  # noqa: E402
 from desktops import DESKTOPS, chosen  # noqa: E402
 from wendrel import START_SEED, CanvasMismatch, Game, Renderer  # noqa: E402
+from sway_display import SwayDisplay  # noqa: E402
 from xdisplay import Program, VirtualDisplay, wait_until  # noqa: E402
 
 
@@ -74,8 +76,11 @@ def renderer(request, work_dir):
 @pytest.fixture(scope="session")
 def display(desktop, work_dir):
     """One display for each desktop, set up as that desktop's session would be."""
-    width, height = desktop.screen()
-    with VirtualDisplay(width, height, log_dir=work_dir / desktop.name) as virtual_display:
+    if desktop.server == "wayland":
+        started = SwayDisplay(work_dir / desktop.name)
+    else:
+        started = VirtualDisplay(*desktop.screen(), log_dir=work_dir / desktop.name)
+    with started as virtual_display:
         desktop.apply(virtual_display, work_dir)
         yield virtual_display
 

@@ -1,6 +1,6 @@
 # The desktops the Linux game is played on in the end-to-end run: how each is set up on the display.
 """Each desktop is what a player's session gives a Qt program: a platform theme and its font,
-X resources, and Qt's own scale. `pytest-3 tests/e2e --desktops gnome,font-14` plays the
+X resources, Qt's own scale, or a Wayland compositor in place of X. `pytest-3 tests/e2e --desktops gnome,font-14` plays the
 scenarios marked every_desktop on each one named (the others stay on plain openbox); a
 scenario a desktop cannot play is skipped with the reason its row gives."""
 
@@ -24,6 +24,12 @@ class Desktop:
     least_menu_bar: int = 0
     # scenario name (or "*", every one) -> why this desktop skips it
     cannot: dict = field(default_factory=dict)
+    # The display server: "x" (Xvfb with openbox) or "wayland" (a headless sway).
+    server: str = "x"
+    # Why the window manager's frame has no close box to click, where it has none.
+    no_close_box: str = None
+    # What the window manager does with a window dragged by its title bar, where it moves it.
+    title_bar_moves: str = None
 
     def screen(self):
         """The virtual screen's size: room for the window at its scale."""
@@ -56,9 +62,11 @@ DESKTOPS = {d.name: d for d in [
     Desktop("scale-1.25", "a quarter more pixels: QT_SCALE_FACTOR 1.25", {"QT_SCALE_FACTOR": "1.25"},
             cannot={"*": "at 1.25x Qt smooths the canvas picture across device pixels, so there is no exact "
                          "picture to compare; test_scaled_presses.py plays the presses there"}),
-    Desktop("wayland", "native Wayland on a headless compositor (sway)",
-            cannot={"*": "the scenarios read and drive the game through X (its windows, pixels and input); "
-                         "on Wayland test_startup.py starts the game natively and takes the compositor away"}),
+    Desktop("wayland", "native Wayland on a headless compositor (sway), input through its virtual devices",
+            server="wayland",
+            no_close_box="sway's title bars have no buttons: a window is closed with a key binding (Alt+F4 here)",
+            title_bar_moves="sway moves a floating window dragged by its title bar (the X display's openbox "
+                            "does not)"),
 ]}
 
 

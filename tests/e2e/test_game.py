@@ -87,8 +87,7 @@ def test_clicks(session):
             for notch in row["notches"]:
                 game.click(*row["at"], button=WHEEL_BUTTONS[notch])
         elif do == "moves":
-            session.display.xdotool(*sum((["mousemove", *game.screen_point(x, row["y"])]
-                                          for x in range(0, CANVAS_WIDTH, row["every"])), []))
+            session.display.move(*(game.screen_point(x, row["y"]) for x in range(0, CANVAS_WIDTH, row["every"])))
         elif do == "keys":
             game.keys(*(KEY_NAMES.get(name, name) for name in row["keys"]))
         else:
@@ -98,6 +97,12 @@ def test_clicks(session):
     for row in scenario_rows("clicks"):
         what = row["what"]
         play(row)
+        moved = game.inside()
+        if (moved.x, moved.y) != (inside.x, inside.y):
+            # The rest of the table's places are where the window was.
+            assert session.desktop.title_bar_moves, f"{what}: the window moved to ({moved.x}, {moved.y})"
+            session.note(f"{what}: {session.desktop.title_bar_moves}; the window is put back")
+            session.display.place_window(game.window, inside.x, inside.y)
         game.click(*MARKER)
         done += [centre(*square) for square in row["turns"]] + [MARKER]
         try:
@@ -375,6 +380,9 @@ def test_minimise_cover_restore(session):
 @pytest.mark.timeout(90)
 def test_ending(session):
     for how in ("Quit", "close box", "Alt+F4"):
+        if how == "close box" and session.desktop.no_close_box:
+            session.note(f"{session.desktop.name}: the close box is not played: {session.desktop.no_close_box}")
+            continue
         game = session.start_game()
         if how == "Quit":
             game.choose_quit()

@@ -114,6 +114,7 @@ class Game:
         # menu_height) are in screen pixels; canvas ones in canvas pixels.
         self.scale = scale
         self.program = Program(display, command, log_path)
+        self._without_menus = None
         self.window = wait_until(self._find_main_window, start_timeout, interval=0.05,
                                  what="the game's main window")
         self.menu_height = self._locate_canvas(start_timeout)
@@ -204,12 +205,11 @@ class Game:
 
     def click(self, x, y, button=1, repeat=1):
         """Clicks at canvas pixel (x, y); repeat 2 is a double click."""
-        sx, sy = self.screen_point(x, y)
-        self.display.xdotool("mousemove", sx, sy, "click", "--repeat", repeat, "--delay", 40, button)
+        self.display.point_and_click(*self.screen_point(x, y), button=button, count=repeat)
 
     def clicks(self, points):
         """Many left clicks in a row, as fast as the X server delivers them; returns the seconds
-        taken. xdotool would misplace clicks in such a burst (see Connection.click)."""
+        taken. xdotool would misplace clicks in such a burst on X (see Connection.click)."""
         started = time.monotonic()
         for x, y in points:
             self.display.click(*self.screen_point(x, y))
@@ -217,12 +217,10 @@ class Game:
 
     def drag(self, start, end, button=1):
         """Presses at screen point start and releases at screen point end."""
-        # The pauses let the server deliver each button event before the pointer moves on.
-        self.display.xdotool("mousemove", *start, "sleep", "0.05", "mousedown", button, "sleep", "0.05",
-                             "mousemove", *end, "sleep", "0.05", "mouseup", button, "sleep", "0.05")
+        self.display.drag(start, end, button=button)
 
     def keys(self, *names):
-        self.display.xdotool("key", "--delay", 30, *names)
+        self.display.keys(*names)
 
     # -- menus ------------------------------------------------------------------------------
 
@@ -232,8 +230,9 @@ class Game:
         A click on the first title opens the first menu, and Right moves to the next one, as
         on every toolkit; where the other titles are is never guessed from the bar's pixels."""
         g = self.inside()
-        shown = self.display.popups()
-        self.display.xdotool("mousemove", g.x + FIRST_TITLE_X * self.scale, g.y + self.menu_height // 2, "click", 1)
+        self._without_menus = self.display.screen_without_popups()
+        shown = self._popups()
+        self.display.point_and_click(g.x + FIRST_TITLE_X * self.scale, g.y + self.menu_height // 2)
         menu = self._wait_drop_down(shown)
         for _ in range(index):
             menu = self.next_menu()
@@ -241,15 +240,21 @@ class Game:
 
     def next_menu(self):
         """Moves from the open menu to the next one and returns the geometry of its drop-down."""
-        shown = self.display.popups()
+        shown = self._popups()
         self.keys("Right")
         return self._wait_drop_down(shown)
+
+    def _popups(self):
+        """The windows that bypass the window manager; on Wayland the drop-down that differs
+        from the screen before the first menu opened, below the menu bar."""
+        g = self.inside()
+        return self.display.popups(self._without_menus, below=g.y + self.menu_height)
 
     def _wait_drop_down(self, shown):
         """The drop-down menu that was not on the screen, or not where it is now, in shown."""
 
         def dropped_down():
-            for window, geometry in self.display.popups().items():
+            for window, geometry in self._popups().items():
                 if shown.get(window) != geometry and geometry.width > 20 and geometry.height > 10:
                     return geometry
             return None
@@ -282,7 +287,7 @@ class Game:
         try:
             wait_until(lambda: self.active_window() == window, 2, what="focus")
         except DisplayError:
-            self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+            self.display.activate(window)
         return window
 
     def active_window(self):
@@ -294,21 +299,19 @@ class Game:
         left, right, top, bottom = self.display.frame_extents(window)
         if top == 0:
             raise DisplayError("the window has no frame")
-        self.display.xdotool("mousemove", g.x + g.width + right - 11, g.y - top + 10, "click", 1)
+        self.display.point_and_click(g.x + g.width + right - 11, g.y - top + 10)
 
     def box_text(self, window):
         """The text of a message box, copied with Ctrl+C as the game's boxes allow (Windows' own,
-        and the Qt back-end's alike). Fails when nothing is copied, and when xclip, which
-        scripts/install-deps installs, is missing."""
-        self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
-        self.display.xdotool("key", "ctrl+c")
+        and the Qt back-end's alike). Fails when nothing is copied, and when xclip or wl-paste,
+        which scripts/install-deps installs, is missing."""
+        self.display.activate(window)
+        self.display.keys("ctrl+c")
 
         def copied():
             # Every scenario's programs have ended before the next one starts, so the clipboard
-            # has no owner until the box takes it, and xclip fails until then.
-            result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.display.env,
-                                    capture_output=True, timeout=5)
-            text = result.stdout.decode(errors="replace") if result.returncode == 0 else ""
+            # has no owner until the box takes it, and reading it fails until then.
+            text = self.display.clipboard_text() or ""
             return text if text.strip() else None
 
         return wait_until(copied, 5, what="the box's text on the clipboard after Ctrl+C")
@@ -325,8 +328,7 @@ class Game:
             # Empty the field whatever the dialog put in it and selected, then type.
             self.keys("End", *["BackSpace"] * 16)
             if text:
-                self.display.give_keys(text)
-                self.display.xdotool("type", "--delay", 30, "--", text)
+                self.display.type(text)
         self.keys("Return")
         return window
 

@@ -169,6 +169,41 @@ class VirtualDisplay:
         """One xdotool invocation with a chain of commands, e.g. ("mousemove", 1, 2, "click", 1)."""
         self.run(["xdotool", *map(str, commands)], timeout=timeout)
 
+    # The input every display kind offers (tests/e2e/sway_display.py on Wayland), in screen pixels.
+
+    def point_and_click(self, x, y, button=1, count=1):
+        """Clicks count times at (x, y), 40 ms apart (2 is a double click)."""
+        self.xdotool("mousemove", x, y, "click", "--repeat", count, "--delay", 40, button)
+
+    def drag(self, start, end, button=1):
+        """Presses at start and releases at end."""
+        # The pauses let the server deliver each button event before the pointer moves on.
+        self.xdotool("mousemove", *start, "sleep", "0.05", "mousedown", button, "sleep", "0.05",
+                     "mousemove", *end, "sleep", "0.05", "mouseup", button, "sleep", "0.05")
+
+    def move(self, *points):
+        """Moves the pointer through each point in turn."""
+        self.xdotool(*sum((["mousemove", x, y] for x, y in points), []))
+
+    def keys(self, *names):
+        """Presses and releases each key, xdotool's names with modifiers: "Return", "ctrl+c"."""
+        self.xdotool("key", "--delay", 30, *names)
+
+    def type(self, text):
+        """Types text character by character."""
+        self.give_keys(text)
+        self.xdotool("type", "--delay", 30, "--", text)
+
+    def activate(self, window):
+        """Asks the window manager to give the window the focus and waits until it has."""
+        self.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+
+    def clipboard_text(self):
+        """The clipboard's text, or None while it has no owner."""
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True,
+                                timeout=5)
+        return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
     # -- what the X connection answers ------------------------------------------------------
 
     def find_windows(self, name_regex=None):
@@ -186,8 +221,13 @@ class VirtualDisplay:
     def active_window(self):
         return self.x.active_window()
 
-    def popups(self):
+    def popups(self, without=None, below=0):
+        """The drop-down menus and other windows that bypass the window manager; X lists them,
+        so the picture and row that Wayland's display needs are not."""
         return self.x.popups()
+
+    def screen_without_popups(self):
+        return None
 
     def screenshot(self, x=0, y=0, width=None, height=None):
         return self.x.screenshot(x, y, width, height)
