@@ -7,8 +7,11 @@ wl-paste (wlr-data-control), and the pointer and keyboard are the compositor's v
 
 Two things differ from X, and each is handled in the open:
 - The compositor draws the pointer into the screen's pixels (a headless output has no cursor
-  plane), so after each pointer action the pointer rests in the screen's bottom right corner,
-  where no window is.
+  plane), where X keeps it apart from them. The compositor and the programs therefore get a
+  cursor theme whose every pointer is see-through (sway's xcursor_theme, XCURSOR_THEME), so
+  that the pictures hold what the programs draw, with the pointer left where the player put
+  it, as on X. Moving it aside before each picture instead would send the game pointer
+  motion that no player makes.
 - Drop-down menus are xdg_popups, which sway lists nowhere; a drop-down is the part of the
   screen below the menu bar that differs from a picture taken before the menu opened."""
 
@@ -24,6 +27,13 @@ from wayland_input import VirtualInput
 from xdisplay import DisplayError, Geometry, Image
 
 IPC_COMMAND, IPC_GET_TREE = 0, 4
+CURSOR_THEME = "wendrel-see-through"
+# The names Qt's Wayland plugin looks pointers up by, the first it tries for each shape.
+CURSOR_NAMES = ["left_ptr", "default", "up_arrow", "cross", "wait", "watch", "ibeam", "text", "xterm", "size_ver",
+                "size_hor", "size_bdiag", "size_fdiag", "size_all", "blank", "split_v", "split_h", "pointing_hand",
+                "pointer", "hand2", "forbidden", "whats_this", "left_ptr_watch", "progress", "openhand",
+                "closedhand", "dnd-copy", "dnd-move", "dnd-link", "n-resize", "s-resize", "e-resize", "w-resize",
+                "nw-resize", "ne-resize", "sw-resize", "se-resize"]
 
 
 class SwayDisplay:
@@ -37,10 +47,13 @@ class SwayDisplay:
     def __enter__(self):
         self.sway = HeadlessSway(self.log_dir).__enter__()
         try:
-            self.env = self.sway.env()
+            # In the compositor's home, where sway (not root) may read it too.
+            cursors = self.sway.runtime / ".icons"
+            _see_through_theme(cursors / CURSOR_THEME)
+            self._ipc(IPC_COMMAND, f"seat seat0 xcursor_theme {CURSOR_THEME} 24".encode())
+            self.env = self.sway.env(XCURSOR_PATH=str(cursors), XCURSOR_THEME=CURSOR_THEME, XCURSOR_SIZE="24")
             self._start_bus()
             self.input = VirtualInput(self.sway.runtime / self.sway.socket(), self.width, self.height)
-            self._rest()
         except BaseException:
             self.__exit__()
             raise
@@ -167,12 +180,8 @@ class SwayDisplay:
 
     # -- input ------------------------------------------------------------------------------
 
-    def _rest(self):
-        self.input.move((self.width - 1, self.height - 1))
-
     def click(self, x, y, button=1):
         self.input.click(x, y, button)
-        self._rest()
 
     def point_and_click(self, x, y, button=1, count=1):
         """Clicks count times at (x, y), 40 ms apart (2 is a double click)."""
@@ -182,18 +191,15 @@ class SwayDisplay:
                 time.sleep(0.04)
             self.input.button(button, True)
             self.input.button(button, False)
-        self._rest()
 
     def drag(self, start, end, button=1):
         self.input.move(start)
         self.input.button(button, True)
         self.input.move(end)
         self.input.button(button, False)
-        self._rest()
 
     def move(self, *points):
         self.input.move(*points)
-        self._rest()
 
     def keys(self, *names):
         for name in names:
@@ -212,6 +218,18 @@ class SwayDisplay:
         """The clipboard's text, or None while nothing is on it."""
         result = subprocess.run(["wl-paste", "--no-newline"], env=self.env, capture_output=True, timeout=5)
         return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+
+def _see_through_theme(folder):
+    """An Xcursor theme in which every pointer is one see-through 24-pixel image."""
+    (folder / "cursors").mkdir(parents=True, mode=0o755)
+    image_type, size = 0xFFFD0002, 24
+    # The file's header and table of contents, then the image: its header and ARGB pixels.
+    data = struct.pack("<4sIII", b"Xcur", 16, 0x10000, 1) + struct.pack("<III", image_type, size, 28)
+    data += struct.pack("<9I", 36, image_type, size, 1, size, size, 0, 0, 0) + b"\0" * (4 * size * size)
+    for name in CURSOR_NAMES:
+        (folder / "cursors" / name).write_bytes(data)
+    (folder / "index.theme").write_text(f"[Icon Theme]\nName={CURSOR_THEME}\n")
 
 
 def _read(sock, size):
