@@ -147,7 +147,7 @@ class VirtualInput:
             raise WaylandError(f"the compositor offers no {', '.join(missing)}")
         bound = {}
         for interface in needed:
-            name, version = globals_[interface]
+            name = globals_[interface][0]
             bound[interface] = self.wire.new_id()
             self.wire.send(registry, 0, name, interface, 1, bound[interface])  # wl_registry.bind, version 1
         self.pointer, self.keyboard = self.wire.new_id(), self.wire.new_id()
@@ -164,7 +164,6 @@ class VirtualInput:
             self.wire.roundtrip()
         finally:
             os.close(fd)
-        self.x = self.y = None
 
     def close(self):
         self.wire.close()
@@ -176,7 +175,6 @@ class VirtualInput:
             raise WaylandError(f"({x}, {y}) is off the {self.width} x {self.height} screen")
         self.wire.send(self.pointer, 1, _now(), x, y, self.width, self.height)  # motion_absolute
         self.wire.send(self.pointer, 4)  # frame
-        self.x, self.y = x, y
 
     def move(self, *points):
         """Moves the pointer through each screen point in turn."""
