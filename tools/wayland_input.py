@@ -133,9 +133,7 @@ class VirtualInput:
         def on_global(opcode, payload):
             if opcode == 0:
                 (name,) = struct.unpack_from("<I", payload)
-                interface = _string(payload, 4)
-                (version,) = struct.unpack_from("<I", payload, 8 + (len(interface) + 1 + 3) // 4 * 4)
-                globals_.setdefault(interface, (name, version))
+                globals_.setdefault(_string(payload, 4), name)
 
         registry = self.wire.new_id()
         self.wire.handlers[registry] = on_global
@@ -147,9 +145,9 @@ class VirtualInput:
             raise WaylandError(f"the compositor offers no {', '.join(missing)}")
         bound = {}
         for interface in needed:
-            name = globals_[interface][0]
             bound[interface] = self.wire.new_id()
-            self.wire.send(registry, 0, name, interface, 1, bound[interface])  # wl_registry.bind, version 1
+            # wl_registry.bind, at version 1, which has every request used here
+            self.wire.send(registry, 0, globals_[interface], interface, 1, bound[interface])
         self.pointer, self.keyboard = self.wire.new_id(), self.wire.new_id()
         seat = bound["wl_seat"]
         self.wire.send(bound["zwlr_virtual_pointer_manager_v1"], 0, seat, self.pointer)
