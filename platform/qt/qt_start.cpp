@@ -102,9 +102,19 @@ bool QtStarted() {
     return application != nullptr;
 }
 
-void StopQt() {
+void EndQt(int exitCode) {
+    std::fflush(nullptr);
+    // On Wayland, Qt 6.4 can wait for ever as it takes its display connection down: its event
+    // thread waits in libwayland for a read that another reader prepared and never makes (about
+    // one ending in a hundred on a busy machine). A compositor lets go of everything a client
+    // had once its connection closes, so there the process ends with the application as it is;
+    // nothing of the game's is left to write.
+    if (application && QGuiApplication::platformName() == QLatin1String("wayland"))
+        std::_Exit(exitCode);
     delete application;
     application = nullptr;
+    std::fflush(nullptr);
+    std::exit(exitCode);
 }
 
 void StartReadingFontConfiguration() {

@@ -250,7 +250,5 @@ void EndProcess(int exitCode) {
     menuBar = nullptr;
     latestMenu = nullptr;
     DropIcons();
-    StopQt();
-    std::fflush(nullptr);
-    std::exit(exitCode);
+    EndQt(exitCode);
 }
