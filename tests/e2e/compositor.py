@@ -79,14 +79,7 @@ class HeadlessSway:
             self.proc.wait()
 
     def __exit__(self, *exc):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.kill()
-        if self.runtime:
-            shutil.rmtree(self.runtime, ignore_errors=True)
+        end(self.proc, self.runtime)
 
 
 class NestedWeston:
@@ -154,12 +147,18 @@ class NestedWeston:
         self.display.xdotool("key", "--delay", 30, *names)
 
     def __exit__(self, *exc):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.runtime:
-            shutil.rmtree(self.runtime, ignore_errors=True)
+        end(self.proc, self.runtime)
+
+
+def end(proc, runtime):
+    """Asks a compositor to end, ends it if it has not within 5 s, and removes its runtime
+    directory."""
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    if runtime:
+        shutil.rmtree(runtime, ignore_errors=True)
