@@ -9,7 +9,7 @@
 
 #ifdef _WIN32
 // Returns once every thread this process started since its start-up has begun running, and every
-// one that is ending has gone.
+// one that is ending has gone, or after ten seconds at most.
 void AwaitThreadStarts();
 #else
 inline void AwaitThreadStarts() {}

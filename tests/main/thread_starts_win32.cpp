@@ -50,8 +50,12 @@ __attribute__((section(".CRT$XLW"), used)) PIMAGE_TLS_CALLBACK noteThreadCallbac
 
 void AwaitThreadStarts() {
     // A thread that is listed but not yet counted as running is still being set up, or has
-    // ended and is still going; neither takes long.
-    while (ThreadsOfThisProcess() - baseline.threads > (started - ended) - baseline.running) {
+    // ended and is still going; neither takes long. One that never runs the callback (created
+    // to skip it, as some of Windows's own pool threads are) would be waited for until it ends,
+    // so the wait gives up after ten seconds: the tests' status stands either way.
+    const ULONGLONG giveUp = GetTickCount64() + 10000;
+    while (ThreadsOfThisProcess() - baseline.threads > (started - ended) - baseline.running &&
+           GetTickCount64() < giveUp) {
         Sleep(1);
     }
 }
