@@ -11,6 +11,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from xdisplay import end_process
+
 # Alt+F4 closes the focused window, as on the X test display (openbox-rc.xml binds it there);
 # sway's own default configuration closes with Super+Shift+Q and binds no Alt+F4.
 CONFIG = """output HEADLESS-1 resolution 1024x768
@@ -151,14 +153,8 @@ class NestedWeston:
 
 
 def end(proc, runtime):
-    """Asks a compositor to end, ends it if it has not within 5 s, and removes its runtime
+    """Ends a compositor as any program on the display is ended, and removes its runtime
     directory."""
-    if proc and proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+    end_process(proc)
     if runtime:
         shutil.rmtree(runtime, ignore_errors=True)

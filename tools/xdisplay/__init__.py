@@ -6,6 +6,7 @@ xdotool, which maps characters to keys; PNG files are read and written by ImageM
 
 from .client import Connection, Geometry
 from .image import Image, read_png
-from .server import DisplayError, Program, VirtualDisplay, wait_until
+from .server import DisplayError, Program, VirtualDisplay, end_process, wait_until
 
-__all__ = ["Connection", "DisplayError", "Geometry", "Image", "Program", "VirtualDisplay", "read_png", "wait_until"]
+__all__ = ["Connection", "DisplayError", "Geometry", "Image", "Program", "VirtualDisplay", "end_process", "read_png",
+           "wait_until"]

@@ -147,14 +147,14 @@ class VirtualDisplay:
                     self.server = server
                     return number
                 time.sleep(0.01)
-            _end(server)  # another server took the number first, or this one is stuck
+            end_process(server)  # another server took the number first, or this one is stuck
         raise DisplayError("Xvfb did not start on any of the display numbers tried")
 
     def stop(self):
         if self.x is not None:
             self.x.close()
         for proc in (self.wm, self.bus, self.server):
-            _end(proc)
+            end_process(proc)
         self.wm = self.bus = self.server = self.x = None
 
     # -- input through xdotool, which maps characters to the keys that type them ----------
@@ -254,7 +254,8 @@ def _answers(address):
         probe.close()
 
 
-def _end(proc):
+def end_process(proc):
+    """Asks a process to end, and ends it if it has not within 5 s."""
     if proc is not None and proc.poll() is None:
         proc.terminate()
         try:
