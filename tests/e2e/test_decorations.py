@@ -17,6 +17,8 @@ from xdisplay import DisplayError, Program, VirtualDisplay, wait_until
 # pixels square, 6 below the top and 8 + 18 + 5 left of the right edge of the surface.
 LEFT, TOP, RIGHT, BOTTOM = 3, 30, 3, 3
 BUTTON = 18
+# A square inside the application icon at the title bar's left end: its left, top and side.
+ICON = (12, 10, 10)
 
 
 def maximise_button(surface_x, surface_y, surface_width):
@@ -217,13 +219,17 @@ def test_maximise_leaves_the_main_window_as_it_was(weston_game, renderer, work_d
 @pytest.mark.timeout(90)
 def test_maximise_leaves_the_seed_dialog_as_it_was(weston_game, renderer, work_dir):
     game = weston_game
-    # The main window is active: its maximise button is drawn as the active dialog's will be.
-    main_button = maximise_button(*game.surface, game.size[0])
-    drawing = game.weston.screenshot().crop(*main_button, BUTTON, BUTTON)
+    # The dialog is found by the application icon at the left of its title bar, which every
+    # window draws alike. Its buttons are not always drawn as the main window's are: the main
+    # window shows before weston makes it active, and a run that took its button as the dialog's
+    # picture timed out now and then. The maximise button lies where the decoration puts it for
+    # the dialog's width.
+    icon = game.weston.screenshot().crop(game.surface[0] + ICON[0], game.surface[1] + ICON[1], ICON[2], ICON[2])
 
     def dialog_buttons():
         game._alive()
-        return [place for place in find(game.weston.screenshot(), drawing) if place != main_button]
+        surfaces = [(x - ICON[0], y - ICON[1]) for x, y in find(game.weston.screenshot(), icon)]
+        return [maximise_button(x, y, size[0]) for x, y in surfaces if (x, y) != game.surface]
 
     game.weston.click(game.surface[0] + LEFT + FIRST_TITLE_X, game.surface[1] + TOP + 8)
     game.weston.keys("Down", "Return")
