@@ -115,6 +115,9 @@ class WestonGame:
     def __init__(self, weston, command, renderer, log_path):
         self.weston, self.renderer, self.log = weston, renderer, ProtocolLog(log_path)
         env = weston.env(WAYLAND_DEBUG="1", QT_QPA_PLATFORM="wayland")
+        # The log is this run's alone: the game appends to it, and an earlier run's messages,
+        # kept in the same --artifacts folder, would read as this one's.
+        log_path.write_bytes(b"")
         self.program = Program(types.SimpleNamespace(env=env), command, log_path)
         board = renderer.render()[0]
         self.canvas = wait_until(lambda: self._alive() and find(weston.screenshot(), board), 20,
